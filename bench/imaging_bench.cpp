@@ -180,8 +180,8 @@ private:
 };
 
 // One frame as the image thread converts it: the samples copied in, then the conversion.
-void ConvertFrame(CFrameConverter& converter, const Frame& f, int depth, int count, const FrameSettings& settings,
-                  Image8& image) {
+void ConvertFrame(CFrameConverter& converter, const Frame& f, int depth, int count,
+                  const FrameSettings& settings, Image8& image) {
     int** raw = converter.RawFrame(static_cast<int>(f[0].size()), static_cast<int>(f.size()));
     for (size_t l = 0; l < f.size(); ++l)
         std::copy(f[l].begin(), f[l].end(), raw[l]);
@@ -191,7 +191,8 @@ void ConvertFrame(CFrameConverter& converter, const Frame& f, int depth, int cou
 
 // Times the frames of one case at its depth, the tables built ahead as the image thread has
 // them when it starts.
-void TimeFrames(benchmark::State& state, const std::string& key, const Geometry& g, const FrameSettings& settings) {
+void TimeFrames(benchmark::State& state, const std::string& key, const Geometry& g,
+                const FrameSettings& settings) {
     const auto frames = PhantomFrames(g.linear, g.depth, 4);
     CFrameConverter converter;
     converter.Prebuild(settings, settings.params.depth);
@@ -202,7 +203,8 @@ void TimeFrames(benchmark::State& state, const std::string& key, const Geometry&
     for (auto _ : state) {
         const FrameTimes::Watch watch;
         const int frame = n++;
-        ConvertFrame(converter, frames[frame % frames.size()], settings.params.depth, frame + 2, settings, image);
+        ConvertFrame(converter, frames[frame % frames.size()], settings.params.depth, frame + 2, settings,
+                     image);
         times.Add(watch.Stop());
     }
     times.Report(state, key);
@@ -235,7 +237,8 @@ void FastPathSmoothed(benchmark::State& state, Geometry g) {
 // first), untimed; without, the first frame arrives as the depth is set. Frames right after
 // a change are reported apart ("changed_").
 void DepthWalk(benchmark::State& state, bool linear, bool ahead) {
-    const std::string name = std::string(ahead ? "DepthWalk/" : "DepthWalkNoWait/") + (linear ? "linear" : "convex");
+    const std::string name =
+        std::string(ahead ? "DepthWalk/" : "DepthWalkNoWait/") + (linear ? "linear" : "convex");
     std::vector<FrameSettings> settings;
     std::vector<std::vector<Frame>> frames;
     for (const int depth : kWalk[linear]) {
@@ -277,8 +280,8 @@ void PlainReference(benchmark::State& state, Geometry g) {
     ReferenceImaging reference;
     int n = 0;
     for (auto _ : state) {
-        auto result = reference.Convert(frame, settings.params.depth, ++n + 1, settings.params, settings.geometry,
-                                        settings.stc, settings.gamma);
+        auto result = reference.Convert(frame, settings.params.depth, ++n + 1, settings.params,
+                                        settings.geometry, settings.stc, settings.gamma);
         benchmark::DoNotOptimize(result.image.data());
     }
 }
@@ -316,7 +319,8 @@ void RemapMaps(const FrameSettings& settings, cv::Mat& mapX, cv::Mat& mapY) {
 // maps of its geometry cropped to the box of the pixels that can be non-zero (those a frame
 // of 255 everywhere lights), and its gamma as a lookup table unless it is the identity.
 struct OpenCvCase {
-    explicit OpenCvCase(const Geometry& g) : settings(SettingsFor(g)), frames(PhantomFrames(g.linear, g.depth, 4)) {
+    explicit OpenCvCase(const Geometry& g)
+        : settings(SettingsFor(g)), frames(PhantomFrames(g.linear, g.depth, 4)) {
         cv::setNumThreads(1);
         RemapMaps(settings, mapX, mapY);
         const cv::Mat bright(settings.geometry.lines, settings.geometry.samples, CV_8U, cv::Scalar(255));
@@ -366,8 +370,10 @@ void OpenCvRemapFloat(benchmark::State& state, Geometry g) {
             float* w = work.ptr<float>(l);
             for (int s = 0; s < samples; ++s) {
                 const double v = frame[l][s];
-                w[s] = v == 0 ? 0.0f
-                              : static_cast<float>(std::clamp((v + settings.stc[s] + offset) * factor, 0.0, 255.0));
+                w[s] =
+                    v == 0
+                        ? 0.0f
+                        : static_cast<float>(std::clamp((v + settings.stc[s] + offset) * factor, 0.0, 255.0));
             }
         }
         cv::remap(work, out32, c.mapX, c.mapY, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar());

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "imaging/CpuFeatures.h"
+#include "imaging/Transpose16.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -220,31 +221,8 @@ __attribute__((target("avx2"))) inline __m128i SixteenWhole(const int* r, const 
         _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
 }
 
-// 16 x 16 bytes transposed; row i of the result is column BitReversed(i) of the input.
-inline void Transpose16(__m128i* r) {
-    __m128i t[16];
-    __m128i u[16];
-    for (int i = 0; i < 8; ++i) {
-        t[i] = _mm_unpacklo_epi8(r[2 * i], r[2 * i + 1]);
-        t[i + 8] = _mm_unpackhi_epi8(r[2 * i], r[2 * i + 1]);
-    }
-    for (int i = 0; i < 8; ++i) {
-        u[i] = _mm_unpacklo_epi16(t[2 * i], t[2 * i + 1]);
-        u[i + 8] = _mm_unpackhi_epi16(t[2 * i], t[2 * i + 1]);
-    }
-    for (int i = 0; i < 8; ++i) {
-        t[i] = _mm_unpacklo_epi32(u[2 * i], u[2 * i + 1]);
-        t[i + 8] = _mm_unpackhi_epi32(u[2 * i], u[2 * i + 1]);
-    }
-    for (int i = 0; i < 8; ++i) {
-        r[i] = _mm_unpacklo_epi64(t[2 * i], t[2 * i + 1]);
-        r[i + 8] = _mm_unpackhi_epi64(t[2 * i], t[2 * i + 1]);
-    }
-}
-
 __attribute__((target("avx2"))) void WholeTiles(const int* const* raw, const int32_t* add, int lines,
                                                 int samples, uint8_t* out, int stride) {
-    static constexpr int kBitReversed[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
     int lb = 0;
     for (; lb + 16 <= lines; lb += 16) {
         int sb = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "imaging/CpuFeatures.h"
+#include "imaging/Transpose16.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -434,40 +435,60 @@ inline int WholeValue(const uint8_t* samples, int stride, uint32_t address, uint
     return (a * 64 + (b - a) * fj) >> 15;
 }
 
-// Eight pixels: one gather of lines L .. L + 3 for sample j and one for j + 1, the lines of
-// row i + 1 shuffled beside those of row i, then multiply-adds of bytes and of words.
-__attribute__((target("avx2"))) inline __m256i EightWhole(const uint8_t* samples, int stride,
-                                                          const uint32_t* address, const uint32_t* weights) {
+// What eight taps share whatever plane is read: where their lines start, the byte shuffle
+// that picks lines L, L + 1, L + d, L + d + 1, and the weights of rows, lines and samples.
+struct EightTaps {
+    __m256i offsets;
+    __m256i pick;
+    __m256i rowWeights;
+    __m256i fi;
+    __m256i fn;
+    __m256i fj;
+};
+
+__attribute__((target("avx2"))) inline EightTaps LoadEightTaps(const uint32_t* address,
+                                                               const uint32_t* weights) {
     const __m256i a32 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(address));
     const __m256i w32 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights));
-    const __m256i offsets = _mm256_and_si256(a32, _mm256_set1_epi32(0xFFFFFF));
-    const __m256i x = _mm256_i32gather_epi32(reinterpret_cast<const int*>(samples), offsets, 1);
-    const __m256i y = _mm256_i32gather_epi32(reinterpret_cast<const int*>(samples + stride), offsets, 1);
+    EightTaps t;
+    t.offsets = _mm256_and_si256(a32, _mm256_set1_epi32(0xFFFFFF));
     // Bytes L, L + 1, L + d, L + d + 1 of each pixel.
-    const __m256i pick =
-        _mm256_add_epi8(_mm256_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13, 0, 1, 0, 1, 4, 5,
-                                         4, 5, 8, 9, 8, 9, 12, 13, 12, 13),
-                        _mm256_and_si256(_mm256_srai_epi32(a32, 31), _mm256_set1_epi32(0x01010000)));
+    t.pick = _mm256_add_epi8(_mm256_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13, 0, 1, 0, 1,
+                                              4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13),
+                             _mm256_and_si256(_mm256_srai_epi32(a32, 31), _mm256_set1_epi32(0x01010000)));
     // Byte weights 8 - q0, q0, 8 - q1, q1.
     const __m256i q = _mm256_and_si256(w32, _mm256_set1_epi32(static_cast<int>(0xFF00FF00u)));
-    const __m256i rowWeights =
+    t.rowWeights =
         _mm256_add_epi32(_mm256_sub_epi32(_mm256_set1_epi32(0x00080008), _mm256_srli_epi32(q, 8)), q);
-    const __m256i ux = _mm256_maddubs_epi16(_mm256_shuffle_epi8(x, pick), rowWeights);  // u00, u10
-    const __m256i uy = _mm256_maddubs_epi16(_mm256_shuffle_epi8(y, pick), rowWeights);  // u01, u11
     // Word weights 64 - fi, fi and 64 - fn, fn.
     const __m256i f = _mm256_and_si256(w32, _mm256_set1_epi32(0x00FF00FF));
     const __m256i sixtyFour = _mm256_set1_epi32(64);
-    const __m256i fi = _mm256_sub_epi32(_mm256_add_epi32(_mm256_slli_epi32(f, 16), sixtyFour),
-                                        _mm256_and_si256(f, _mm256_set1_epi32(0xFFFF)));
-    const __m256i fn = _mm256_sub_epi32(
+    t.fi = _mm256_sub_epi32(_mm256_add_epi32(_mm256_slli_epi32(f, 16), sixtyFour),
+                            _mm256_and_si256(f, _mm256_set1_epi32(0xFFFF)));
+    t.fn = _mm256_sub_epi32(
         _mm256_add_epi32(_mm256_and_si256(f, _mm256_set1_epi32(static_cast<int>(0xFFFF0000u))), sixtyFour),
         _mm256_srli_epi32(f, 16));
-    const __m256i a = _mm256_madd_epi16(ux, fi);
-    const __m256i b = _mm256_madd_epi16(uy, fn);
-    const __m256i fj = _mm256_and_si256(_mm256_srli_epi32(a32, 24), _mm256_set1_epi32(0x3F));
-    const __m256i v =
-        _mm256_add_epi32(_mm256_slli_epi32(a, 6), _mm256_mullo_epi32(_mm256_sub_epi32(b, a), fj));
-    return _mm256_srli_epi32(v, 15);
+    t.fj = _mm256_and_si256(_mm256_srli_epi32(a32, 24), _mm256_set1_epi32(0x3F));
+    return t;
+}
+
+// Eight pixels of one byte plane, exact, x 32768: one gather of lines L .. L + 3 for sample j
+// and one for j + 1, the lines of row i + 1 shuffled beside those of row i, then
+// multiply-adds of bytes and of words.
+__attribute__((target("avx2"))) inline __m256i EightScaled(const uint8_t* plane, int stride,
+                                                           const EightTaps& t) {
+    const __m256i x = _mm256_i32gather_epi32(reinterpret_cast<const int*>(plane), t.offsets, 1);
+    const __m256i y = _mm256_i32gather_epi32(reinterpret_cast<const int*>(plane + stride), t.offsets, 1);
+    const __m256i ux = _mm256_maddubs_epi16(_mm256_shuffle_epi8(x, t.pick), t.rowWeights);  // u00, u10
+    const __m256i uy = _mm256_maddubs_epi16(_mm256_shuffle_epi8(y, t.pick), t.rowWeights);  // u01, u11
+    const __m256i a = _mm256_madd_epi16(ux, t.fi);
+    const __m256i b = _mm256_madd_epi16(uy, t.fn);
+    return _mm256_add_epi32(_mm256_slli_epi32(a, 6), _mm256_mullo_epi32(_mm256_sub_epi32(b, a), t.fj));
+}
+
+__attribute__((target("avx2"))) inline __m256i EightWhole(const uint8_t* samples, int stride,
+                                                          const uint32_t* address, const uint32_t* weights) {
+    return _mm256_srli_epi32(EightScaled(samples, stride, LoadEightTaps(address, weights)), 15);
 }
 
 template <int Step>
@@ -514,6 +535,162 @@ __attribute__((target("avx2"))) void DrawRunsWhole(const uint8_t* samples, const
         n += run.count;
     }
 }
+
+// ---- any samples: 8.8 fixed point, exact where it decides the pixel
+
+// Eight samples (0..255) x 256, floored.
+__attribute__((target("avx2"))) inline __m256i EightFloored(const double* p, __m256d scale) {
+    return _mm256_setr_m128i(_mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_loadu_pd(p), scale)),
+                             _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_loadu_pd(p + 4), scale)));
+}
+
+// The processed samples floored to 8.8 fixed point, sample by sample: the whole parts into
+// `hi`, the 256ths into `lo`, `stride` bytes a sample. Lines from `lines` on are not written.
+__attribute__((target("avx2"))) void QuantizeSamples(const double* work, int lines, int samples, uint8_t* hi,
+                                                     uint8_t* lo, int stride) {
+    const __m256d scale = _mm256_set1_pd(256.0);
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int lb = 0;
+    for (; lb + 16 <= lines; lb += 16) {
+        int sb = 0;
+        for (; sb + 16 <= samples; sb += 16) {
+            __m128i rowsHi[16];
+            __m128i rowsLo[16];
+            for (int m = 0; m < 16; ++m) {
+                const double* p = work + static_cast<size_t>(lb + m) * samples + sb;
+                const __m256i q0 = EightFloored(p, scale);
+                const __m256i q1 = EightFloored(p + 8, scale);
+                const __m256i h = _mm256_packus_epi32(_mm256_srli_epi32(q0, 8), _mm256_srli_epi32(q1, 8));
+                const __m256i l = _mm256_packus_epi32(_mm256_and_si256(q0, byte), _mm256_and_si256(q1, byte));
+                const __m256i both = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(h, l), order);
+                rowsHi[m] = _mm256_castsi256_si128(both);
+                rowsLo[m] = _mm256_extracti128_si256(both, 1);
+            }
+            Transpose16(rowsHi);
+            Transpose16(rowsLo);
+            for (int i = 0; i < 16; ++i) {
+                const size_t at = static_cast<size_t>(sb + kBitReversed[i]) * stride + lb;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(hi + at), rowsHi[i]);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(lo + at), rowsLo[i]);
+            }
+        }
+        for (; sb < samples; ++sb) {
+            for (int m = 0; m < 16; ++m) {
+                const int q = static_cast<int>(work[static_cast<size_t>(lb + m) * samples + sb] * 256.0);
+                hi[static_cast<size_t>(sb) * stride + lb + m] = static_cast<uint8_t>(q >> 8);
+                lo[static_cast<size_t>(sb) * stride + lb + m] = static_cast<uint8_t>(q);
+            }
+        }
+    }
+    for (; lb < lines; ++lb) {
+        for (int sb = 0; sb < samples; ++sb) {
+            const int q = static_cast<int>(work[static_cast<size_t>(lb) * samples + sb] * 256.0);
+            hi[static_cast<size_t>(sb) * stride + lb] = static_cast<uint8_t>(q >> 8);
+            lo[static_cast<size_t>(sb) * stride + lb] = static_cast<uint8_t>(q);
+        }
+    }
+}
+
+// Eight pixels from the fixed-point planes, in 2^-23: exact for the floored samples, so at
+// most 2^-8 below the exact value of the true samples, which in turn differs from the
+// double-precision value by less than 2^-40. The pixel is known where that whole interval
+// has one integer part; `unsure` gets the lanes where it has two (they are drawn in double
+// precision). Eight samples of 255 give exactly 255 in both.
+__attribute__((target("avx2"))) inline __m256i EightFixed(const uint8_t* hi, const uint8_t* lo, int stride,
+                                                          const uint32_t* address, const uint32_t* weights,
+                                                          int& unsure) {
+    constexpr int kOne = 1 << 23;
+    constexpr int kSlack = (1 << 15) + 1;  // the floor's 2^-8 and the double's rounding, in 2^-23
+    const EightTaps t = LoadEightTaps(address, weights);
+    const __m256i v =
+        _mm256_add_epi32(_mm256_slli_epi32(EightScaled(hi, stride, t), 8), EightScaled(lo, stride, t));
+    const __m256i frac = _mm256_and_si256(v, _mm256_set1_epi32(kOne - 1));
+    const __m256i straddles = _mm256_or_si256(_mm256_cmpeq_epi32(frac, _mm256_setzero_si256()),
+                                              _mm256_cmpgt_epi32(frac, _mm256_set1_epi32(kOne - kSlack - 1)));
+    const __m256i certain = _mm256_or_si256(_mm256_cmpeq_epi32(v, _mm256_set1_epi32(255 * kOne)),
+                                            _mm256_cmpgt_epi32(_mm256_set1_epi32(kOne - kSlack), v));
+    unsure = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_andnot_si256(certain, straddles)));
+    return _mm256_srli_epi32(v, 23);
+}
+
+template <int Step>
+__attribute__((target("avx2"))) inline void RunFixed(const uint8_t* hi, const uint8_t* lo, int stride,
+                                                     const uint32_t* address, const uint32_t* weights,
+                                                     const double* work, TableView view, const double* frac,
+                                                     const Tap* tap, int count, const uint8_t* g,
+                                                     bool identity, uint8_t* out,
+                                                     std::vector<UpsampledOpenPixel>& open) {
+    alignas(32) uint8_t values[kImageSize + 16];
+    uint16_t unsure[kImageSize / 16 + 1];
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int n = 0;
+    int any = 0;
+    for (; n + 16 <= count; n += 16) {
+        int unsure0 = 0;
+        int unsure1 = 0;
+        const __m256i v = EightFixed(hi, lo, stride, address + n, weights + n, unsure0);
+        const __m256i w = EightFixed(hi, lo, stride, address + n + 8, weights + n + 8, unsure1);
+        const __m256i words = _mm256_packus_epi32(v, w);
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, words), order);
+        _mm_store_si128(reinterpret_cast<__m128i*>(values + n), _mm256_castsi256_si128(bytes));
+        unsure[n / 16] = static_cast<uint16_t>(unsure0 | unsure1 << 8);
+        any |= unsure0 | unsure1;
+    }
+    // The few pixels the fixed point leaves open are drawn in double precision once the
+    // frame is through: in the loop above they would spill its registers, and together
+    // their scattered reads of the samples overlap.
+    if (any != 0) {
+        for (int block = 0; block < n / 16; ++block) {
+            for (unsigned bits = unsure[block]; bits != 0; bits &= bits - 1) {
+                const int at = block * 16 + __builtin_ctz(bits);
+                open.push_back({tap + at, out + at * Step});
+            }
+        }
+    }
+    for (; n < count; ++n)
+        values[n] = static_cast<uint8_t>(PixelValue(work, view, tap[n], frac));
+    WriteRun<Step>(values, count, g, identity, out);
+}
+
+__attribute__((target("avx2"))) void DrawRunsFixed(const double* work, const uint8_t* hi, const uint8_t* lo,
+                                                   const UpsampledTables& t, const GammaTable& gamma,
+                                                   bool invert, Image8& image, const double* frac,
+                                                   std::vector<UpsampledOpenPixel>& open) {
+    open.clear();
+    const int stride = t.wholeStride;
+    const uint8_t* g = gamma.data();
+    const bool identity = gamma == IdentityGammaTable();
+    const uint32_t* address = t.wholeAddress.data();
+    const uint32_t* weights = t.wholeWeights.data();
+    const Tap* taps = t.taps.data();
+    const TableView view{t.rows.data(), t.weights.data()};
+    size_t n = 0;
+    for (const Run& run : t.runs) {
+        uint8_t* dst = image.Row(run.row);
+        const int count = static_cast<int>(run.count);
+        if (!invert) {
+            RunFixed<1>(hi, lo, stride, address + n, weights + n, work, view, frac, taps + n, count, g,
+                        identity, dst + run.x0, open);
+        } else if (run.x0 == 0) {
+            // Column x goes to 480 - x; source column 0 has no place.
+            RunFixed<-1>(hi, lo, stride, address + n + 1, weights + n + 1, work, view, frac, taps + n + 1,
+                         count - 1, g, identity, dst + kImageSize - 1, open);
+        } else {
+            RunFixed<-1>(hi, lo, stride, address + n, weights + n, work, view, frac, taps + n, count, g,
+                         identity, dst + (kImageSize - run.x0), open);
+        }
+        n += run.count;
+    }
+    // Their samples are far apart and long out of the cache: ask for all of them first.
+    for (const UpsampledOpenPixel& p : open) {
+        const UpsampledTables::RowQuad& quad = t.quads[p.tap->i];
+        for (const int32_t offset : quad.offset)
+            _mm_prefetch(reinterpret_cast<const char*>(work + offset + p.tap->j), _MM_HINT_T1);
+    }
+    for (const UpsampledOpenPixel& p : open)
+        *p.out = g[PixelValue(work, view, *p.tap, frac)];
+}
 #endif
 
 }  // namespace
@@ -545,6 +722,18 @@ void CUpsampledConverter::Draw(const double* work, const GammaTable& gamma, bool
     for (int f = 0; f < 64; ++f)
         frac[f] = f / 64.0;
 #if defined(TORVIK_HAVE_AVX2_DRAW)
+    if (HaveAvx2() && t.wholeStride > 0) {
+        // The samples as 8.8 fixed point: integer arithmetic decides almost every pixel.
+        const int stride = t.wholeStride;
+        const size_t plane = static_cast<size_t>(key_.samples) * static_cast<size_t>(stride);
+        if (fixedLines_ != key_.lines || fixed_.size() != 2 * plane) {
+            fixed_.assign(2 * plane, 0);  // the zero line and the padding stay 0
+            fixedLines_ = key_.lines;
+        }
+        QuantizeSamples(work, key_.lines, key_.samples, fixed_.data(), fixed_.data() + plane, stride);
+        DrawRunsFixed(work, fixed_.data(), fixed_.data() + plane, t, gamma, invert, image, frac, open_);
+        return;
+    }
     if (HaveAvx2()) {
         DrawRunsAvx2(work, t, gamma, invert, image, frac, lineStarts_);
         return;

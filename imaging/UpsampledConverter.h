@@ -91,6 +91,12 @@ std::shared_ptr<const UpsampledTables> BuildUpsampledTables(const UpsampledKey& 
 // The tables of the depth in force and the ones just left or ahead, built ahead on a worker.
 using CUpsampledTableCache = CTableCache<UpsampledKey, UpsampledTables, &BuildUpsampledTables, 3>;
 
+// A pixel whose value the fixed-point drawing leaves to double precision, and where it goes.
+struct UpsampledOpenPixel {
+    const UpsampledTables::Tap* tap;
+    uint8_t* out;
+};
+
 class CUpsampledConverter {
 public:
     // Tables come from `cache` when given (shared with its worker), else are built here.
@@ -123,4 +129,9 @@ private:
     // Per upsampled row, where its quad's four lines start in this frame's work block: frame
     // scratch of Draw, kept to spare the allocation.
     mutable std::vector<std::array<const double*, 4>> lineStarts_;
+    // The samples of Draw as 8.8 fixed point, whole parts then 256ths, each laid out as the
+    // whole-number samples are; frame scratch too.
+    mutable std::vector<uint8_t> fixed_;
+    mutable int fixedLines_ = 0;
+    mutable std::vector<UpsampledOpenPixel> open_;  // pixels the fixed point leaves to double precision
 };
