@@ -101,7 +101,8 @@ private:
         return nullptr;
     }
     bool PendingLocked(const Key& key) const {
-        return (building_ && buildingKey_ == key) || std::find(queue_.begin(), queue_.end(), key) != queue_.end();
+        return (building_ && buildingKey_ == key) ||
+               std::find(queue_.begin(), queue_.end(), key) != queue_.end();
     }
     void KeepLocked(const Key& key, std::shared_ptr<const Tables> tables) {
         auto it = std::find_if(kept_.begin(), kept_.end(), [&](const Entry& e) { return e.first == key; });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "imaging/CpuFeatures.h"
 #include "imaging/Transpose16.h"
@@ -32,6 +33,8 @@ struct Cell {
     Position line;
     Position sample;
 };
+
+constexpr size_t kWholePad = 16;
 
 void BuildWholeForm(UpsampledTables& t, int samples, int lines) {
     const int stride = (lines + 4 + 15) / 16 * 16;  // lines L .. L + 3 exist for L up to the zero line
@@ -64,6 +67,9 @@ void BuildWholeForm(UpsampledTables& t, int samples, int lines) {
                                  static_cast<uint32_t>(tap.fiNext) << 16 |
                                  static_cast<uint32_t>(eighths[tap.i + 1]) << 24);
     }
+    // Sixteen taps more, reading sample 0: a run's last pixels are drawn sixteen at a time too.
+    t.wholeAddress.resize(t.wholeAddress.size() + kWholePad, 0);
+    t.wholeWeights.resize(t.wholeWeights.size() + kWholePad, 0);
     t.wholeStride = stride;
 }
 
@@ -219,20 +225,16 @@ struct TableView {
     const UpsampledTables::RowWeights* weights;
 };
 
-// One drawn pixel's value before the gamma table.
-inline int PixelValue(const double* work, TableView t, const Tap& tap, const double* frac) {
-    const UpsampledTables::UpRow& r0 = t.rows[tap.i];
-    const UpsampledTables::UpRow& r1 = t.rows[tap.i + 1];
-    const double* w = t.weights[tap.i].w;
-    const int j = tap.j;
+// One drawn pixel's value before the gamma table, from its samples j and j + 1 of lines a
+// and b of upsampled rows i (a0, b0) and i + 1 (a1, b1).
+inline int PixelOf(const double* a0, const double* b0, const double* a1, const double* b1, const double* w,
+                   const Tap& tap, const double* frac) {
 #if defined(__SSE2__)
     // Lanes: sample j and sample j + 1 of upsampled rows i and i + 1.
-    const __m128d a0 = _mm_loadu_pd(work + r0.offsetA + j);
-    const __m128d b0 = _mm_loadu_pd(work + r0.offsetB + j);
-    const __m128d a1 = _mm_loadu_pd(work + r1.offsetA + j);
-    const __m128d b1 = _mm_loadu_pd(work + r1.offsetB + j);
-    const __m128d u0 = _mm_add_pd(a0, _mm_mul_pd(_mm_sub_pd(b0, a0), _mm_load_pd(w)));
-    const __m128d u1 = _mm_add_pd(a1, _mm_mul_pd(_mm_sub_pd(b1, a1), _mm_load_pd(w + 2)));
+    const __m128d u0 = _mm_add_pd(_mm_loadu_pd(a0),
+                                  _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(b0), _mm_loadu_pd(a0)), _mm_load_pd(w)));
+    const __m128d u1 = _mm_add_pd(
+        _mm_loadu_pd(a1), _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(b1), _mm_loadu_pd(a1)), _mm_load_pd(w + 2)));
     const __m128d f = _mm_set_pd(frac[tap.fiNext], frac[tap.fi]);
     const __m128d a = _mm_add_pd(u0, _mm_mul_pd(f, _mm_sub_pd(u1, u0)));  // [a, b]
     const __m128d b = _mm_unpackhi_pd(a, a);
@@ -241,18 +243,41 @@ inline int PixelValue(const double* work, TableView t, const Tap& tap, const dou
     v = _mm_min_sd(_mm_max_sd(v, _mm_setzero_pd()), _mm_set_sd(255.0));
     return _mm_cvttsd_si32(v);
 #else
-    auto up = [&](const UpsampledTables::UpRow& r, double weight, int s) {
-        const double va = work[r.offsetA + s];
-        return va + (work[r.offsetB + s] - va) * weight;
+    auto up = [](const double* va, const double* vb, double weight, int s) {
+        return va[s] + (vb[s] - va[s]) * weight;
     };
-    const double u00 = up(r0, w[0], j), u01 = up(r0, w[0], j + 1), u10 = up(r1, w[2], j),
-                 u11 = up(r1, w[2], j + 1);
+    const double u00 = up(a0, b0, w[0], 0), u01 = up(a0, b0, w[0], 1), u10 = up(a1, b1, w[2], 0),
+                 u11 = up(a1, b1, w[2], 1);
     const double a = u00 + frac[tap.fi] * (u10 - u00);
     const double b = u01 + frac[tap.fiNext] * (u11 - u01);
     double v = a + frac[tap.fj] * (b - a);
     v = v < 0.0 ? 0.0 : (v > 255.0 ? 255.0 : v);
     return static_cast<int>(v);
 #endif
+}
+
+inline int PixelValue(const double* work, TableView t, const Tap& tap, const double* frac) {
+    const UpsampledTables::UpRow& r0 = t.rows[tap.i];
+    const UpsampledTables::UpRow& r1 = t.rows[tap.i + 1];
+    const int j = tap.j;
+    return PixelOf(work + r0.offsetA + j, work + r0.offsetB + j, work + r1.offsetA + j, work + r1.offsetB + j,
+                   t.weights[tap.i].w, tap, frac);
+}
+
+// The same from samples given one by one (line, sample) by `exact`; a line's offset in the
+// work block is line x samples.
+template <typename Exact>
+int PixelValueOf(const Exact& exact, int samples, TableView t, const Tap& tap, const double* frac) {
+    const UpsampledTables::UpRow& r0 = t.rows[tap.i];
+    const UpsampledTables::UpRow& r1 = t.rows[tap.i + 1];
+    const int j = tap.j;
+    double v[4][2];
+    const int32_t offsets[4] = {r0.offsetA, r0.offsetB, r1.offsetA, r1.offsetB};
+    for (int k = 0; k < 4; ++k) {
+        v[k][0] = exact(offsets[k] / samples, j);
+        v[k][1] = exact(offsets[k] / samples, j + 1);
+    }
+    return PixelOf(v[0], v[1], v[2], v[3], t.weights[tap.i].w, tap, frac);
 }
 
 template <typename Value>
@@ -292,7 +317,8 @@ template <int Step>
 inline void WriteRun(const uint8_t* values, int count, const uint8_t* g, bool identity, uint8_t* out) {
     if (identity) {
         if constexpr (Step == 1) {
-            std::copy(values, values + count, out);
+            if (count > 0)
+                std::memcpy(out, values, static_cast<size_t>(count));
             return;
         }
         for (int n = 0; n < count; ++n, out += Step)
@@ -536,6 +562,120 @@ __attribute__((target("avx2"))) void DrawRunsWhole(const uint8_t* samples, const
     }
 }
 
+// ---- the steps of the depth presets: value = step x c, exact where it decides the pixel
+
+// Eight pixels for samples given as steps n with value min(n x c, 255). N, the exact
+// interpolation of the steps (x 32768), times c / 32768 in single precision lies within
+// 2^-15 of c N / 32768, and where no sample of the pixel is clamped that differs from the
+// double-precision value by less than 2^-39: the pixel is known where the interval of
+// +-2^-14 has one integer part (toward zero, as the drawing's clamp to 0 and truncation).
+// Where every sample with a weight is clamped (N = last x 32768) the value is exactly 255.
+// `unsure` gets the other lanes.
+__attribute__((target("avx2"))) inline __m256i EightSteps(const uint8_t* plane, int stride,
+                                                          const uint32_t* address, const uint32_t* weights,
+                                                          __m256 factor, __m256i last, __m256i allLast,
+                                                          int& unsure) {
+    const EightTaps t = LoadEightTaps(address, weights);
+    const __m256i x = _mm256_shuffle_epi8(
+        _mm256_i32gather_epi32(reinterpret_cast<const int*>(plane), t.offsets, 1), t.pick);
+    const __m256i y = _mm256_shuffle_epi8(
+        _mm256_i32gather_epi32(reinterpret_cast<const int*>(plane + stride), t.offsets, 1), t.pick);
+    const __m256i a = _mm256_madd_epi16(_mm256_maddubs_epi16(x, t.rowWeights), t.fi);
+    const __m256i b = _mm256_madd_epi16(_mm256_maddubs_epi16(y, t.rowWeights), t.fn);
+    const __m256i n =
+        _mm256_add_epi32(_mm256_slli_epi32(a, 6), _mm256_mullo_epi32(_mm256_sub_epi32(b, a), t.fj));
+    // Pixels with a clamped sample among their eight.
+    const __m256i clamped = _mm256_xor_si256(
+        _mm256_cmpeq_epi32(_mm256_or_si256(_mm256_cmpeq_epi8(x, last), _mm256_cmpeq_epi8(y, last)),
+                           _mm256_setzero_si256()),
+        _mm256_set1_epi32(-1));
+    const __m256i allClamped = _mm256_cmpeq_epi32(n, allLast);
+    const __m256 p = _mm256_mul_ps(_mm256_cvtepi32_ps(n), factor);
+    const __m256 slack = _mm256_set1_ps(1.0f / 16384.0f);
+    const __m256i below = _mm256_cvttps_epi32(_mm256_sub_ps(p, slack));
+    const __m256i v = _mm256_cvttps_epi32(_mm256_add_ps(p, slack));
+    const __m256i open = _mm256_andnot_si256(
+        allClamped,
+        _mm256_or_si256(clamped, _mm256_xor_si256(_mm256_cmpeq_epi32(below, v), _mm256_set1_epi32(-1))));
+    unsure = _mm256_movemask_ps(_mm256_castsi256_ps(open));
+    return _mm256_blendv_epi8(v, _mm256_set1_epi32(255), allClamped);
+}
+
+template <int Step>
+__attribute__((target("avx2"))) inline void RunSteps(const uint8_t* plane, int stride,
+                                                     const uint32_t* address, const uint32_t* weights,
+                                                     __m256 factor, __m256i last, __m256i allLast,
+                                                     const Tap* tap, int count, const uint8_t* g,
+                                                     bool identity, uint8_t* out,
+                                                     std::vector<UpsampledOpenPixel>& open) {
+    if (count <= 0)
+        return;
+    alignas(32) uint8_t values[kImageSize + 16];
+    uint16_t unsure[kImageSize / 16 + 1];
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int any = 0;
+    // Past the run, the lanes read the next run's taps (or the padding): their values are not
+    // written and their doubts not counted.
+    for (int n = 0; n < count; n += 16) {
+        int unsure0 = 0;
+        int unsure1 = 0;
+        const __m256i v = EightSteps(plane, stride, address + n, weights + n, factor, last, allLast, unsure0);
+        const __m256i w =
+            EightSteps(plane, stride, address + n + 8, weights + n + 8, factor, last, allLast, unsure1);
+        const __m256i words = _mm256_packus_epi32(v, w);
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, words), order);
+        _mm_store_si128(reinterpret_cast<__m128i*>(values + n), _mm256_castsi256_si128(bytes));
+        const int valid = count - n >= 16 ? 0xFFFF : (1 << (count - n)) - 1;
+        unsure[n / 16] = static_cast<uint16_t>((unsure0 | unsure1 << 8) & valid);
+        any |= unsure[n / 16];
+    }
+    WriteRun<Step>(values, count, g, identity, out);
+    if (any != 0) {
+        for (int block = 0; block * 16 < count; ++block) {
+            for (unsigned bits = unsure[block]; bits != 0; bits &= bits - 1) {
+                const int at = block * 16 + __builtin_ctz(bits);
+                open.push_back({tap + at, out + at * Step});
+            }
+        }
+    }
+}
+
+template <typename OpenValue>
+__attribute__((target("avx2"))) void DrawRunsSteps(const uint8_t* plane, const UpsampledTables& t, double c,
+                                                   int last, const GammaTable& gamma, bool invert,
+                                                   Image8& image, std::vector<UpsampledOpenPixel>& open,
+                                                   const OpenValue& value) {
+    open.clear();
+    const int stride = t.wholeStride;
+    const uint8_t* g = gamma.data();
+    const bool identity = gamma == IdentityGammaTable();
+    const uint32_t* address = t.wholeAddress.data();
+    const uint32_t* weights = t.wholeWeights.data();
+    const Tap* taps = t.taps.data();
+    const __m256 factor = _mm256_set1_ps(static_cast<float>(c / 32768.0));
+    const __m256i top = _mm256_set1_epi8(static_cast<char>(last));
+    const __m256i allTop = _mm256_set1_epi32(last * 32768);
+    size_t n = 0;
+    for (const Run& run : t.runs) {
+        uint8_t* dst = image.Row(run.row);
+        const int count = static_cast<int>(run.count);
+        if (!invert) {
+            RunSteps<1>(plane, stride, address + n, weights + n, factor, top, allTop, taps + n, count, g,
+                        identity, dst + run.x0, open);
+        } else if (run.x0 == 0) {
+            // Column x goes to 480 - x; source column 0 has no place.
+            RunSteps<-1>(plane, stride, address + n + 1, weights + n + 1, factor, top, allTop, taps + n + 1,
+                         count - 1, g, identity, dst + kImageSize - 1, open);
+        } else {
+            RunSteps<-1>(plane, stride, address + n, weights + n, factor, top, allTop, taps + n, count, g,
+                         identity, dst + (kImageSize - run.x0), open);
+        }
+        n += run.count;
+    }
+    for (const UpsampledOpenPixel& p : open)
+        *p.out = g[value(*p.tap)];
+}
+
 // ---- any samples: 8.8 fixed point, exact where it decides the pixel
 
 // Eight samples (0..255) x 256, floored.
@@ -617,16 +757,19 @@ __attribute__((target("avx2"))) inline __m256i EightFixed(const uint8_t* hi, con
 template <int Step>
 __attribute__((target("avx2"))) inline void RunFixed(const uint8_t* hi, const uint8_t* lo, int stride,
                                                      const uint32_t* address, const uint32_t* weights,
-                                                     const double* work, TableView view, const double* frac,
                                                      const Tap* tap, int count, const uint8_t* g,
                                                      bool identity, uint8_t* out,
                                                      std::vector<UpsampledOpenPixel>& open) {
+    if (count <= 0)
+        return;
     alignas(32) uint8_t values[kImageSize + 16];
     uint16_t unsure[kImageSize / 16 + 1];
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     int n = 0;
     int any = 0;
-    for (; n + 16 <= count; n += 16) {
+    // Past the run, the lanes read the next run's taps (or the padding): their values are not
+    // written and their doubts not counted.
+    for (; n < count; n += 16) {
         int unsure0 = 0;
         int unsure1 = 0;
         const __m256i v = EightFixed(hi, lo, stride, address + n, weights + n, unsure0);
@@ -634,29 +777,30 @@ __attribute__((target("avx2"))) inline void RunFixed(const uint8_t* hi, const ui
         const __m256i words = _mm256_packus_epi32(v, w);
         const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, words), order);
         _mm_store_si128(reinterpret_cast<__m128i*>(values + n), _mm256_castsi256_si128(bytes));
-        unsure[n / 16] = static_cast<uint16_t>(unsure0 | unsure1 << 8);
-        any |= unsure0 | unsure1;
+        const int valid = count - n >= 16 ? 0xFFFF : (1 << (count - n)) - 1;
+        unsure[n / 16] = static_cast<uint16_t>((unsure0 | unsure1 << 8) & valid);
+        any |= unsure[n / 16];
     }
-    // The few pixels the fixed point leaves open are drawn in double precision once the
-    // frame is through: in the loop above they would spill its registers, and together
-    // their scattered reads of the samples overlap.
+    WriteRun<Step>(values, count, g, identity, out);
+    // The pixels the fixed point leaves open are drawn in double precision once the frame is
+    // through: in the loop above they would spill its registers.
     if (any != 0) {
-        for (int block = 0; block < n / 16; ++block) {
+        for (int block = 0; block * 16 < count; ++block) {
             for (unsigned bits = unsure[block]; bits != 0; bits &= bits - 1) {
                 const int at = block * 16 + __builtin_ctz(bits);
                 open.push_back({tap + at, out + at * Step});
             }
         }
     }
-    for (; n < count; ++n)
-        values[n] = static_cast<uint8_t>(PixelValue(work, view, tap[n], frac));
-    WriteRun<Step>(values, count, g, identity, out);
 }
 
-__attribute__((target("avx2"))) void DrawRunsFixed(const double* work, const uint8_t* hi, const uint8_t* lo,
+// `value` gives an open pixel's value in double precision.
+template <typename OpenValue>
+__attribute__((target("avx2"))) void DrawRunsFixed(const uint8_t* hi, const uint8_t* lo,
                                                    const UpsampledTables& t, const GammaTable& gamma,
-                                                   bool invert, Image8& image, const double* frac,
-                                                   std::vector<UpsampledOpenPixel>& open) {
+                                                   bool invert, Image8& image,
+                                                   std::vector<UpsampledOpenPixel>& open,
+                                                   const OpenValue& value) {
     open.clear();
     const int stride = t.wholeStride;
     const uint8_t* g = gamma.data();
@@ -664,32 +808,25 @@ __attribute__((target("avx2"))) void DrawRunsFixed(const double* work, const uin
     const uint32_t* address = t.wholeAddress.data();
     const uint32_t* weights = t.wholeWeights.data();
     const Tap* taps = t.taps.data();
-    const TableView view{t.rows.data(), t.weights.data()};
     size_t n = 0;
     for (const Run& run : t.runs) {
         uint8_t* dst = image.Row(run.row);
         const int count = static_cast<int>(run.count);
         if (!invert) {
-            RunFixed<1>(hi, lo, stride, address + n, weights + n, work, view, frac, taps + n, count, g,
-                        identity, dst + run.x0, open);
+            RunFixed<1>(hi, lo, stride, address + n, weights + n, taps + n, count, g, identity, dst + run.x0,
+                        open);
         } else if (run.x0 == 0) {
             // Column x goes to 480 - x; source column 0 has no place.
-            RunFixed<-1>(hi, lo, stride, address + n + 1, weights + n + 1, work, view, frac, taps + n + 1,
-                         count - 1, g, identity, dst + kImageSize - 1, open);
+            RunFixed<-1>(hi, lo, stride, address + n + 1, weights + n + 1, taps + n + 1, count - 1, g,
+                         identity, dst + kImageSize - 1, open);
         } else {
-            RunFixed<-1>(hi, lo, stride, address + n, weights + n, work, view, frac, taps + n, count, g,
-                         identity, dst + (kImageSize - run.x0), open);
+            RunFixed<-1>(hi, lo, stride, address + n, weights + n, taps + n, count, g, identity,
+                         dst + (kImageSize - run.x0), open);
         }
         n += run.count;
     }
-    // Their samples are far apart and long out of the cache: ask for all of them first.
-    for (const UpsampledOpenPixel& p : open) {
-        const UpsampledTables::RowQuad& quad = t.quads[p.tap->i];
-        for (const int32_t offset : quad.offset)
-            _mm_prefetch(reinterpret_cast<const char*>(work + offset + p.tap->j), _MM_HINT_T1);
-    }
     for (const UpsampledOpenPixel& p : open)
-        *p.out = g[PixelValue(work, view, *p.tap, frac)];
+        *p.out = g[value(*p.tap)];
 }
 #endif
 
@@ -713,6 +850,61 @@ void CUpsampledConverter::DrawWhole(const uint8_t* samples, const GammaTable& ga
 #endif
 }
 
+void CUpsampledConverter::DrawSteps(const uint8_t* samples, const ToneSteps& steps, const GammaTable& gamma,
+                                    bool invert, Image8& image) const {
+#if defined(TORVIK_HAVE_AVX2_DRAW)
+    if (WholeStride() == 0)
+        return;
+    const UpsampledTables& t = *tables_;
+    double frac[64];
+    for (int f = 0; f < 64; ++f)
+        frac[f] = f / 64.0;
+    const TableView view{t.rows.data(), t.weights.data()};
+    const int stride = t.wholeStride;
+    const int lines = key_.lines;
+    auto sample = [&](int line, int s) {
+        return line < lines ? steps.value[samples[static_cast<size_t>(s) * stride + line]] : 0.0;
+    };
+    DrawRunsSteps(samples, t, steps.factor, steps.last, gamma, invert, image, open_,
+                  [&](const Tap& tap) { return PixelValueOf(sample, key_.samples, view, tap, frac); });
+#else
+    (void)samples, (void)steps, (void)gamma, (void)invert, (void)image;
+#endif
+}
+
+uint8_t* CUpsampledConverter::FixedPlanes() const {
+    if (WholeStride() == 0)
+        return nullptr;
+    const size_t plane = static_cast<size_t>(key_.samples) * static_cast<size_t>(tables_->wholeStride);
+    if (fixedLines_ != key_.lines || fixed_.size() != 2 * plane) {
+        fixed_.assign(2 * plane, 0);  // the zero line and the padding stay 0
+        fixedLines_ = key_.lines;
+    }
+    return fixed_.data();
+}
+
+void CUpsampledConverter::DrawFixed(const ExactSample& exact, const GammaTable& gamma, bool invert,
+                                    Image8& image) const {
+#if defined(TORVIK_HAVE_AVX2_DRAW)
+    if (WholeStride() == 0 || fixed_.empty())
+        return;
+    const UpsampledTables& t = *tables_;
+    const uint8_t* hi = fixed_.data();
+    const uint8_t* lo = hi + fixed_.size() / 2;
+    double frac[64];
+    for (int f = 0; f < 64; ++f)
+        frac[f] = f / 64.0;
+    const TableView view{t.rows.data(), t.weights.data()};
+    const int samples = key_.samples;
+    const int lines = key_.lines;
+    auto sample = [&](int line, int s) { return line < lines ? exact(line, s) : 0.0; };
+    DrawRunsFixed(hi, lo, t, gamma, invert, image, open_,
+                  [&](const Tap& tap) { return PixelValueOf(sample, samples, view, tap, frac); });
+#else
+    (void)exact, (void)gamma, (void)invert, (void)image;
+#endif
+}
+
 void CUpsampledConverter::Draw(const double* work, const GammaTable& gamma, bool invert,
                                Image8& image) const {
     if (!tables_ || !tables_->valid)
@@ -721,17 +913,14 @@ void CUpsampledConverter::Draw(const double* work, const GammaTable& gamma, bool
     double frac[64];
     for (int f = 0; f < 64; ++f)
         frac[f] = f / 64.0;
+    const TableView view{t.rows.data(), t.weights.data()};
 #if defined(TORVIK_HAVE_AVX2_DRAW)
-    if (HaveAvx2() && t.wholeStride > 0) {
+    if (uint8_t* hi = FixedPlanes()) {
         // The samples as 8.8 fixed point: integer arithmetic decides almost every pixel.
-        const int stride = t.wholeStride;
-        const size_t plane = static_cast<size_t>(key_.samples) * static_cast<size_t>(stride);
-        if (fixedLines_ != key_.lines || fixed_.size() != 2 * plane) {
-            fixed_.assign(2 * plane, 0);  // the zero line and the padding stay 0
-            fixedLines_ = key_.lines;
-        }
-        QuantizeSamples(work, key_.lines, key_.samples, fixed_.data(), fixed_.data() + plane, stride);
-        DrawRunsFixed(work, fixed_.data(), fixed_.data() + plane, t, gamma, invert, image, frac, open_);
+        uint8_t* lo = hi + fixed_.size() / 2;
+        QuantizeSamples(work, key_.lines, key_.samples, hi, lo, t.wholeStride);
+        DrawRunsFixed(hi, lo, t, gamma, invert, image, open_,
+                      [&](const Tap& tap) { return PixelValue(work, view, tap, frac); });
         return;
     }
     if (HaveAvx2()) {
@@ -739,6 +928,5 @@ void CUpsampledConverter::Draw(const double* work, const GammaTable& gamma, bool
         return;
     }
 #endif
-    const TableView view{t.rows.data(), t.weights.data()};
     DrawRuns(t, gamma, invert, image, [&](const Tap& tap) { return PixelValue(work, view, tap, frac); });
 }

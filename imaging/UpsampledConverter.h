@@ -7,9 +7,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "imaging/FrameProcessing.h"
 #include "imaging/GammaTable.h"
 #include "imaging/ScanGeometry.h"
 #include "imaging/TableCache.h"
@@ -118,6 +120,21 @@ public:
     // Draw for whole-number samples: `samples` holds them sample by sample, WholeStride()
     // bytes each (the lines, then zeros). Gives the very pixels Draw gives for the same values.
     void DrawWhole(const uint8_t* samples, const GammaTable& gamma, bool invert, Image8& image) const;
+
+    // Draw for samples given as the steps of ProcessFrameSteps, laid out as DrawWhole's
+    // samples. Gives the very pixels Draw gives for the steps' values.
+    void DrawSteps(const uint8_t* samples, const ToneSteps& steps, const GammaTable& gamma, bool invert,
+                   Image8& image) const;
+
+    // The 8.8 fixed-point form of the samples DrawFixed reads, or null when the current tables
+    // have no whole-number form or the CPU lacks AVX2: two planes laid out as DrawWhole's
+    // samples, whole parts then 256ths (each floor(256 x value)), zero past the lines.
+    uint8_t* FixedPlanes() const;
+    // Draw for the samples put into FixedPlanes(); `exact` gives the true value of any sample
+    // (line, sample) for the few pixels the fixed point cannot decide. Gives the very pixels
+    // Draw gives for the same values.
+    using ExactSample = std::function<double(int line, int sample)>;
+    void DrawFixed(const ExactSample& exact, const GammaTable& gamma, bool invert, Image8& image) const;
 
     // Pixels the current cache draws (for tests and the benchmark).
     size_t DrawnPixelCount() const { return tables_ ? tables_->taps.size() : 0; }
