@@ -274,6 +274,23 @@ void DepthWalk(benchmark::State& state, bool linear, bool ahead) {
     changed.Report(state, name + " changed", "changed_");
 }
 
+// The address tables of one depth built from nothing, as the first frame of a depth that was
+// not built ahead needs them.
+void TableBuild(benchmark::State& state, Geometry g) {
+    const FrameSettings s = SettingsFor(g);
+    const ScanGeometry& geometry = s.geometry;
+    const DepthGeometry d = ComputeDepthGeometry(geometry, g.depth, geometry.EffectiveRaw2Bitmap(1, g.depth));
+    const UpsampledKey key = MakeUpsampledKey(geometry, d, geometry.samples, geometry.lines);
+    FrameTimes times;
+    for (auto _ : state) {
+        const FrameTimes::Watch watch;
+        auto tables = BuildUpsampledTables(key);
+        benchmark::DoNotOptimize(tables.get());
+        times.Add(watch.Stop());
+    }
+    times.Report(state, std::string("TableBuild/") + g.name);
+}
+
 void PlainReference(benchmark::State& state, Geometry g) {
     const FrameSettings settings = SettingsFor(g);
     const auto frame = PhantomFrames(g.linear, g.depth, 1)[0];
@@ -500,6 +517,8 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("OpenCvRemapFloat/" + name).c_str(), OpenCvRemapFloat, g)
             ->Unit(benchmark::kMillisecond);
 #endif
+        benchmark::RegisterBenchmark(("TableBuild/" + name).c_str(), TableBuild, g)
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("PlainReference/" + name).c_str(), PlainReference, g)
             ->Unit(benchmark::kMillisecond);
     }

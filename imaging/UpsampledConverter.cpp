@@ -6,6 +6,7 @@
 
 #include "imaging/CpuFeatures.h"
 #include "imaging/Transpose16.h"
+#include "imaging/UpsampledCells.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -16,61 +17,35 @@
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
-
-// Integer part (toward zero) and 6-bit fraction (of the floor) of a cache position.
-struct Position {
-    int whole;
-    int frac64;
-};
-Position Split(double v) {
-    if (!std::isfinite(v))
-        return {-1, 0};  // the apex of a convex image: nothing to draw
-    return {TruncToInt(v), TruncToInt((v - std::floor(v)) * 64.0)};
-}
-
-struct Cell {
-    Position line;
-    Position sample;
-};
-
 constexpr size_t kWholePad = 16;
 
-void BuildWholeForm(UpsampledTables& t, int samples, int lines) {
+// The whole-number form of the taps (see UpsampledTables): per upsampled row its first line
+// and weight in 8ths. Empty when a row does not fit it.
+struct WholeRows {
+    int stride = 0;
+    std::vector<int> first;
+    std::vector<int> eighths;
+};
+
+WholeRows PrepareWholeForm(const UpsampledTables& t, int samples, int lines) {
+    WholeRows w;
     const int stride = (lines + 4 + 15) / 16 * 16;  // lines L .. L + 3 exist for L up to the zero line
     if (static_cast<int64_t>(samples) * stride >= (int64_t{1} << 24))
-        return;
+        return w;
     const int toEighths = 8 / t.k;
-    std::vector<int> first(static_cast<size_t>(samples));
-    std::vector<int> eighths(static_cast<size_t>(samples));
+    w.first.resize(static_cast<size_t>(samples));
+    w.eighths.resize(static_cast<size_t>(samples));
     for (int r = 0; r < samples; ++r) {
         const UpsampledTables::UpRow& row = t.rows[r];
         const int q = static_cast<int>(row.q);
         // Row r = line L + (line L + 1 - line L) x q / k; with q = 0 the second line has no weight.
         if (row.offsetA % samples != 0 || (q != 0 && row.offsetB != row.offsetA + samples))
-            return;
-        first[r] = row.offsetA / samples;
-        eighths[r] = q * toEighths;
+            return WholeRows{};
+        w.first[r] = row.offsetA / samples;
+        w.eighths[r] = q * toEighths;
     }
-    t.wholeAddress.reserve(t.taps.size());
-    t.wholeWeights.reserve(t.taps.size());
-    for (const UpsampledTables::Tap& tap : t.taps) {
-        const int d = first[tap.i + 1] - first[tap.i];
-        if (d != 0 && d != 1) {
-            t.wholeAddress.clear();
-            t.wholeWeights.clear();
-            return;
-        }
-        t.wholeAddress.push_back(static_cast<uint32_t>(tap.j * stride + first[tap.i]) |
-                                 static_cast<uint32_t>(tap.fj) << 24 | static_cast<uint32_t>(d) << 31);
-        t.wholeWeights.push_back(static_cast<uint32_t>(tap.fi) | static_cast<uint32_t>(eighths[tap.i]) << 8 |
-                                 static_cast<uint32_t>(tap.fiNext) << 16 |
-                                 static_cast<uint32_t>(eighths[tap.i + 1]) << 24);
-    }
-    // Sixteen taps more, reading sample 0: a run's last pixels are drawn sixteen at a time too.
-    t.wholeAddress.resize(t.wholeAddress.size() + kWholePad, 0);
-    t.wholeWeights.resize(t.wholeWeights.size() + kWholePad, 0);
-    t.wholeStride = stride;
+    w.stride = stride;
+    return w;
 }
 
 }  // namespace
@@ -135,22 +110,19 @@ std::shared_ptr<const UpsampledTables> BuildUpsampledTables(const UpsampledKey& 
         t.quads[r] = {{t.rows[r].offsetA, t.rows[r].offsetB, next.offsetA, next.offsetB}};
     }
 
+    UpsampledCellGeometry cells;
+    cells.convex = convex;
+    cells.samples = samples;
+    cells.fieldOfView = key.fieldOfView;
     const double ppm = depth.pixelsPerMm;
-    const double pps = key.spacingFlag ? key.sampleSpacing * ppm : depth.depth * ppm / samples;
-    const double top = depth.topOffset;
-    const double fov = key.fieldOfView;
-    auto cellAt = [&](int x, int y) -> Cell {
-        if (convex) {
-            const double dx = x - 240;
-            const double r = std::sqrt(dx * dx + static_cast<double>(y) * y);
-            const double linePos = (std::asin(dx / r) * kDegreesPerRadian + fov / 2) / fov * samples;
-            return {Split(linePos), Split((r - top) / pps)};
-        }
-        const double u = x - depth.leftMargin;
-        const double linePos =
-            (u >= 0 && u <= depth.linearWidthPx) ? u / depth.linearWidthPx * samples : -1.0;
-        return {Split(linePos), Split((y - top) / pps)};
-    };
+    cells.pixelsPerSample = key.spacingFlag ? key.sampleSpacing * ppm : depth.depth * ppm / samples;
+    cells.topOffset = depth.topOffset;
+    cells.linearWidthPx = depth.linearWidthPx;
+    cells.leftMargin = depth.leftMargin;
+    const CUpsampledCellRows positions(cells);
+
+    WholeRows whole = PrepareWholeForm(t, samples, lines);
+    bool wholeFits = whole.stride > 0;
 
     // Rows y of the apex coordinates with y < image bottom; row y shows on display row
     // y - image top - 1. The line fraction for sample j + 1 comes from the row below (the
@@ -158,31 +130,58 @@ std::shared_ptr<const UpsampledTables> BuildUpsampledTables(const UpsampledKey& 
     const int yEnd = std::clamp(TruncToInt(std::ceil(depth.imageBottom)), 0, kCacheRows);
     const int yStart = std::max(0, depth.imageTop + 1);
     const int yLastAlt = TruncToInt(depth.imageBottom - 1.0);
-    std::vector<Cell> current(kImageSize);
-    std::vector<Cell> below(kImageSize);
-    auto fillRow = [&](std::vector<Cell>& row, int y) {
-        for (int x = 0; x < kImageSize; ++x)
-            row[x] = cellAt(x, y);
-    };
+    std::vector<UpsampledCell> current(kImageSize);
+    std::vector<UpsampledCell> below(kImageSize);
+    // Sized for every pixel first and cut to the drawn ones at the end: written through
+    // pointers, the loop below keeps its bookkeeping in registers.
+    const size_t most = static_cast<size_t>(kImageSize) * static_cast<size_t>(std::max(yEnd - yStart, 0));
+    t.taps.resize(most);
+    if (wholeFits) {
+        t.wholeAddress.resize(most + kWholePad);
+        t.wholeWeights.resize(most + kWholePad);
+    }
+    Tap* tapOut = t.taps.data();
+    uint32_t* addressOut = t.wholeAddress.data();
+    uint32_t* weightsOut = t.wholeWeights.data();
+    const int* first = whole.first.data();
+    const int* eighths = whole.eighths.data();
+    const int stride = whole.stride;
     if (yStart < yEnd)
-        fillRow(current, yStart);
+        positions.Fill(yStart, current.data());
     for (int y = yStart; y < yEnd; ++y) {
-        fillRow(below, y + 1 < yEnd ? y + 1 : yLastAlt);
+        // The last row's neighbour lies above it: all its pixels as the formulas give them.
+        if (y + 1 < yEnd) {
+            positions.Fill(y + 1, below.data());
+        } else {
+            positions.FillPlain(yLastAlt, below.data());
+        }
         const int displayRow = y - depth.imageTop - 1;
         if (displayRow >= 0 && displayRow < kImageSize) {
             Run run{static_cast<uint16_t>(displayRow), 0, 0};
             for (int x = 0; x < kImageSize; ++x) {
-                const Cell& c = current[x];
-                const bool drawn = c.line.whole >= 0 && c.line.whole <= samples - 2 && c.sample.whole >= 0 &&
-                                   c.sample.whole <= samples - 2;
+                const UpsampledCell& c = current[x];
+                const bool drawn =
+                    static_cast<unsigned>(c.line.whole) <= static_cast<unsigned>(samples - 2) &&
+                    static_cast<unsigned>(c.sample.whole) <= static_cast<unsigned>(samples - 2);
                 if (drawn) {
                     if (run.count == 0)
                         run.x0 = static_cast<uint16_t>(x);
                     ++run.count;
-                    t.taps.push_back(
-                        Tap{static_cast<uint16_t>(c.line.whole), static_cast<uint16_t>(c.sample.whole),
-                            static_cast<uint8_t>(c.line.frac64), static_cast<uint8_t>(below[x].line.frac64),
-                            static_cast<uint8_t>(c.sample.frac64), 0});
+                    const Tap tap{
+                        static_cast<uint16_t>(c.line.whole),   static_cast<uint16_t>(c.sample.whole),
+                        static_cast<uint8_t>(c.line.frac64),   static_cast<uint8_t>(below[x].line.frac64),
+                        static_cast<uint8_t>(c.sample.frac64), 0};
+                    *tapOut++ = tap;
+                    if (wholeFits) {
+                        const int d = first[tap.i + 1] - first[tap.i];
+                        wholeFits = d == 0 || d == 1;
+                        *addressOut++ = static_cast<uint32_t>(tap.j * stride + first[tap.i]) |
+                                        static_cast<uint32_t>(tap.fj) << 24 | static_cast<uint32_t>(d) << 31;
+                        *weightsOut++ = static_cast<uint32_t>(tap.fi) |
+                                        static_cast<uint32_t>(eighths[tap.i]) << 8 |
+                                        static_cast<uint32_t>(tap.fiNext) << 16 |
+                                        static_cast<uint32_t>(eighths[tap.i + 1]) << 24;
+                    }
                 } else if (run.count > 0) {
                     t.runs.push_back(run);
                     run.count = 0;
@@ -194,7 +193,19 @@ std::shared_ptr<const UpsampledTables> BuildUpsampledTables(const UpsampledKey& 
         std::swap(current, below);
     }
     t.valid = true;
-    BuildWholeForm(t, samples, lines);
+    const size_t drawn = static_cast<size_t>(tapOut - t.taps.data());
+    t.taps.resize(drawn);
+    if (wholeFits) {
+        // Sixteen taps more, reading sample 0: a run's last pixels are drawn sixteen at a time too.
+        t.wholeAddress.resize(drawn + kWholePad);
+        t.wholeWeights.resize(drawn + kWholePad);
+        std::fill(t.wholeAddress.begin() + static_cast<ptrdiff_t>(drawn), t.wholeAddress.end(), 0u);
+        std::fill(t.wholeWeights.begin() + static_cast<ptrdiff_t>(drawn), t.wholeWeights.end(), 0u);
+        t.wholeStride = stride;
+    } else {
+        t.wholeAddress = {};
+        t.wholeWeights = {};
+    }
     return built;
 }
 

@@ -1,0 +1,54 @@
+// Where each pixel of a row of the image reads the upsampled lines: its line and sample
+// positions as integer part (toward zero) and 6-bit fraction (of the floor), as the address
+// cache of the upsampling converter stores them. The formulas take a square root, divisions
+// and, on a convex probe, an arcsine per pixel; the rows are filled four pixels at a time
+// with the same correctly rounded operations, the arcsine from its series with an error
+// bound: a position whose split that bound leaves open (rare) takes the library's arcsine.
+// Every position is the one the plain formulas give, but that pixels of a convex image far
+// beside its sector (certainly outside the lines) get line position -1: they are not drawn,
+// and a drawn pixel's neighbour below is never one of them.
+#pragma once
+
+#include <vector>
+
+#include "imaging/ScanGeometry.h"
+
+struct CellPosition {
+    int whole;
+    int frac64;
+    friend bool operator==(const CellPosition&, const CellPosition&) = default;
+};
+
+struct UpsampledCell {
+    CellPosition line;
+    CellPosition sample;
+    friend bool operator==(const UpsampledCell&, const UpsampledCell&) = default;
+};
+
+struct UpsampledCellGeometry {
+    bool convex = true;
+    int samples = 0;
+    double fieldOfView = 0.0;  // convex, degrees
+    double pixelsPerSample = 0.0;
+    double topOffset = 0.0;
+    double linearWidthPx = 0.0;  // linear
+    int leftMargin = 0;          // linear
+};
+
+class CUpsampledCellRows {
+public:
+    explicit CUpsampledCellRows(const UpsampledCellGeometry& geometry);
+
+    // Row y, pixels x = 0 .. 479, into `row` (480 cells).
+    void Fill(int y, UpsampledCell* row) const;
+    // The same by the plain formulas, one pixel at a time.
+    void FillPlain(int y, UpsampledCell* row) const;
+    UpsampledCell Plain(int x, int y) const;
+
+private:
+    UpsampledCellGeometry g_;
+    std::vector<CellPosition> linearLines_;  // linear: the line position depends on x alone
+    // Convex: pixels with |dx / r| above the series' range are certainly not drawn (their line
+    // lies outside the lines) when this holds; else they take the plain formulas.
+    bool wideNotDrawn_ = false;
+};
