@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "imaging/CpuFeatures.h"
 
@@ -19,26 +20,38 @@ CellPosition Split(double v) {
     return {TruncToInt(v), TruncToInt((v - std::floor(v)) * 64.0)};
 }
 
-// The arcsine's series runs over |z| <= kSeriesEnd; its terms past kTerms add less than
-// 1e-18 there, and evaluated in double precision it stays within 1e-14 of the library's
-// arcsine (correct to an ulp). kArcsineSlack leaves a thousandfold margin.
-constexpr double kSeriesEnd = 0.52;
-constexpr int kTerms = 28;
-constexpr double kArcsineSlack = 1e-11;
+// The arcsine of z = dx / r from anchors: with s = m / 16 an anchor next to z (the nearest
+// or one off) and c its cosine, asin z = asin s + asin d, d = (dx c - y s) / r, and |d|
+// stays below 0.07 where the series' terms past kTerms add less than 1e-17. For |z| up to kAnchorsEnd the
+// result lies well within 1e-13 of the library's arcsine (correct to an ulp); kArcsineSlack leaves a
+// hundredfold margin.
+constexpr int kAnchors = 10;  // m = 0 .. 9
+constexpr double kAnchorsEnd = 0.55;
+constexpr int kTerms = 7;
+constexpr double kArcsineSlack = 1e-13;
 
-// asin z = sum of c_n z^(2n + 1), c_n = (2n)! / (4^n (n!)^2 (2n + 1)).
-const std::array<double, kTerms>& SeriesCoefficients() {
-    static const std::array<double, kTerms> c = [] {
-        std::array<double, kTerms> out{};
-        double a = 1.0;  // (2n)! / (4^n (n!)^2)
+struct Anchors {
+    std::array<double, kAnchors> sine, cosine, angle;
+    std::array<double, kTerms> series;  // asin d = d x sum of series[n] d^2n
+};
+
+const Anchors& TheAnchors() {
+    static const Anchors anchors = [] {
+        Anchors a{};
+        for (int m = 0; m < kAnchors; ++m) {
+            a.sine[m] = m / 16.0;
+            a.cosine[m] = std::sqrt(1.0 - a.sine[m] * a.sine[m]);
+            a.angle[m] = std::asin(a.sine[m]);
+        }
+        double c = 1.0;  // (2n)! / (4^n (n!)^2)
         for (int n = 0; n < kTerms; ++n) {
             if (n > 0)
-                a *= (2.0 * n - 1.0) / (2.0 * n);
-            out[static_cast<size_t>(n)] = a / (2.0 * n + 1.0);
+                c *= (2.0 * n - 1.0) / (2.0 * n);
+            a.series[n] = c / (2.0 * n + 1.0);
         }
-        return out;
+        return a;
     }();
-    return c;
+    return anchors;
 }
 
 }  // namespace
@@ -50,10 +63,10 @@ CUpsampledCellRows::CUpsampledCellRows(const UpsampledCellGeometry& geometry) : 
             linearLines_[x] = Plain(x, 0).line;
         return;
     }
-    // Beyond the series' range the arcsine exceeds asin(0.52) - 1e-9 (and mirrored): when
+    // Beyond the anchors' range the arcsine exceeds asin(0.55) - 1e-9 (and mirrored): when
     // that puts the line position past the last line on the right and before line -1 on the
     // left, those pixels are never drawn.
-    const double edge = std::asin(kSeriesEnd) - 1e-9;
+    const double edge = std::asin(kAnchorsEnd) - 1e-9;
     const double fov = g_.fieldOfView;
     auto lineAt = [&](double a) { return (a * kDegreesPerRadian + fov / 2) / fov * g_.samples; };
     wideNotDrawn_ = fov > 0.0 && lineAt(edge) >= g_.samples - 1 && lineAt(-edge) <= -1.0;
@@ -74,9 +87,9 @@ UpsampledCell CUpsampledCellRows::Plain(int x, int y) const {
     return {Split(linePos), Split((y - top) / pps)};
 }
 
-void CUpsampledCellRows::FillPlain(int y, UpsampledCell* row) const {
+void CUpsampledCellRows::FillPlain(int y, UpsampledCellRow& row) const {
     for (int x = 0; x < kImageSize; ++x)
-        row[x] = Plain(x, y);
+        row.Set(x, Plain(x, y));
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -97,100 +110,161 @@ __attribute__((target("avx2"))) inline FourSplit SplitFour(__m256d v) {
     return s;
 }
 
-// Lanes whose |v| is below 2^30 (NaN is not).
-__attribute__((target("avx2"))) inline __m256d InRange(__m256d v) {
+// Lanes whose |v| is below `bound` (NaN is not), as bits.
+__attribute__((target("avx2"))) inline int InRange(__m256d v, double bound = 1073741824.0) {
     const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
-    return _mm256_cmp_pd(magnitude, _mm256_set1_pd(1073741824.0), _CMP_LT_OQ);
-}
-
-__attribute__((target("avx2"))) inline __m256d Series(__m256d z, const double* c) {
-    const __m256d w = _mm256_mul_pd(z, z);
-    __m256d p = _mm256_set1_pd(c[kTerms - 1]);
-    for (int n = kTerms - 2; n >= 0; --n)
-        p = _mm256_add_pd(_mm256_mul_pd(p, w), _mm256_set1_pd(c[n]));
-    return _mm256_mul_pd(z, p);
+    return _mm256_movemask_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(bound), _CMP_LT_OQ));
 }
 
 struct ConvexConstants {
-    double top, pps, fov, half, samples;
+    double top, pps, lineScale, lineOffset;
+    double splitMargin;  // in 64ths of a line
     bool wideNotDrawn;
 };
 
-// Line positions from arcsines: the formula's operations in its order.
-__attribute__((target("avx2"))) inline __m256d LineOf(__m256d a, const ConvexConstants& k) {
-    const __m256d t =
-        _mm256_add_pd(_mm256_mul_pd(a, _mm256_set1_pd(kDegreesPerRadian)), _mm256_set1_pd(k.half));
-    return _mm256_mul_pd(_mm256_div_pd(t, _mm256_set1_pd(k.fov)), _mm256_set1_pd(k.samples));
+// The line positions of the arcsines `a`, split, and as bits the lanes where every position
+// within the arcsine's slack (and the rounding of these operations against the formula's,
+// for positions below 2^16) splits alike: 64 x the position is at least the margin away from
+// a whole number.
+__attribute__((target("avx2"))) inline int LineSplit(__m256d a, const ConvexConstants& k, FourSplit& out) {
+    const __m256d line =
+        _mm256_add_pd(_mm256_mul_pd(a, _mm256_set1_pd(k.lineScale)), _mm256_set1_pd(k.lineOffset));
+    out = SplitFour(line);
+    const __m256d f = _mm256_mul_pd(_mm256_sub_pd(line, out.floor), _mm256_set1_pd(64.0));
+    const __m256d g = _mm256_sub_pd(f, _mm256_cvtepi32_pd(out.frac64));
+    const __m256d margin = _mm256_set1_pd(k.splitMargin);
+    const __m256d inside =
+        _mm256_and_pd(_mm256_cmp_pd(g, margin, _CMP_GT_OQ),
+                      _mm256_cmp_pd(g, _mm256_sub_pd(_mm256_set1_pd(1.0), margin), _CMP_LT_OQ));
+    return _mm256_movemask_pd(inside) & InRange(line, 65536.0);
 }
 
-// Pixels x0 .. x0 + 3 of row y; false lanes in `plain` (bit per lane) are left for the
-// plain formulas.
-__attribute__((target("avx2"))) void ConvexFour(int x0, int y, const ConvexConstants& k, UpsampledCell* out,
-                                                int& plain) {
-    const double* c = SeriesCoefficients().data();
-    const __m256d dx = _mm256_setr_pd(x0 - 240, x0 - 239, x0 - 238, x0 - 237);
-    const __m256d yy = _mm256_set1_pd(static_cast<double>(y) * y);
-    const __m256d r = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), yy));
-    const __m256d z = _mm256_div_pd(dx, r);
-    const __m256d sample = _mm256_div_pd(_mm256_sub_pd(r, _mm256_set1_pd(k.top)), _mm256_set1_pd(k.pps));
+__attribute__((target("avx2"))) inline void Store(int* p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
 
-    const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), z);
-    const __m256d inSeries = _mm256_cmp_pd(magnitude, _mm256_set1_pd(kSeriesEnd), _CMP_LE_OQ);
-    const __m256d a = Series(z, c);
-    const __m256d lo = LineOf(_mm256_sub_pd(a, _mm256_set1_pd(kArcsineSlack)), k);
-    const __m256d hi = LineOf(_mm256_add_pd(a, _mm256_set1_pd(kArcsineSlack)), k);
-    const FourSplit low = SplitFour(lo);
-    const FourSplit high = SplitFour(hi);
-    const FourSplit s = SplitFour(sample);
-    // The split of every position between lo and hi is the same when floor, integer part
-    // and fraction agree at both ends.
-    const __m128i sameInt =
-        _mm_and_si128(_mm_cmpeq_epi32(low.whole, high.whole), _mm_cmpeq_epi32(low.frac64, high.frac64));
-    const __m256d sameFloor = _mm256_cmp_pd(low.floor, high.floor, _CMP_EQ_OQ);
-    const int known = _mm256_movemask_pd(_mm256_and_pd(_mm256_and_pd(sameFloor, inSeries),
-                                                       _mm256_and_pd(InRange(lo), InRange(hi)))) &
-                      _mm_movemask_ps(_mm_castsi128_ps(sameInt));
-    const int outside =
-        k.wideNotDrawn ? _mm256_movemask_pd(_mm256_andnot_pd(inSeries, _mm256_cmp_pd(z, z, _CMP_ORD_Q))) : 0;
-    const int sampleKnown = _mm256_movemask_pd(InRange(sample));
-    alignas(16) int lw[4], lf[4], sw[4], sf[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lw), low.whole);
-    _mm_store_si128(reinterpret_cast<__m128i*>(lf), low.frac64);
-    _mm_store_si128(reinterpret_cast<__m128i*>(sw), s.whole);
-    _mm_store_si128(reinterpret_cast<__m128i*>(sf), s.frac64);
-    for (int i = 0; i < 4; ++i) {
-        out[i] = {{lw[i], lf[i]}, {sw[i], sf[i]}};
-        if (outside >> i & 1)
-            out[i].line = {-1, 0};
+// Pixels 240 + dx0 .. 243 + dx0 and their mirror images 240 - dx0 .. 237 - dx0 of row y;
+// bits of `plainRight` and `plainLeft` (lane i: dx0 + i) are left for the plain formulas.
+__attribute__((target("avx2"), always_inline)) inline void ConvexEight(int dx0, int y,
+                                                                       const ConvexConstants& k,
+                                                                       UpsampledCellRow& row, int& plainRight,
+                                                                       int& plainLeft) {
+    const Anchors& an = TheAnchors();
+    const __m256d dx = _mm256_setr_pd(dx0, dx0 + 1, dx0 + 2, dx0 + 3);
+    const __m256d yv = _mm256_set1_pd(static_cast<double>(y));
+    const __m256d r =
+        _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_set1_pd(static_cast<double>(y) * y)));
+    const __m256d sample = _mm256_div_pd(_mm256_sub_pd(r, _mm256_set1_pd(k.top)), _mm256_set1_pd(k.pps));
+    const __m256d rinv = _mm256_div_pd(_mm256_set1_pd(1.0), r);
+    const __m256d z = _mm256_mul_pd(dx, rinv);
+    const int inAnchors = _mm256_movemask_pd(_mm256_cmp_pd(z, _mm256_set1_pd(kAnchorsEnd), _CMP_LE_OQ));
+    // The anchor from a single-precision estimate of z (an anchor off by one still keeps |d|
+    // below 0.04), ready before the square root and the division.
+    const __m128 dxf = _mm256_cvtpd_ps(dx);
+    const __m128 zf = _mm_mul_ps(
+        dxf, _mm_rsqrt_ps(_mm_add_ps(_mm_mul_ps(dxf, dxf), _mm_set1_ps(static_cast<float>(y) * y))));
+    const __m128i m =
+        _mm_min_epi32(_mm_cvtps_epi32(_mm_mul_ps(zf, _mm_set1_ps(16.0f))), _mm_set1_epi32(kAnchors - 1));
+    const __m256d s = _mm256_mul_pd(_mm256_cvtepi32_pd(m), _mm256_set1_pd(1.0 / 16.0));
+    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    const __m256d c = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), an.cosine.data(), m, all, 8);
+    const __m256d angle = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), an.angle.data(), m, all, 8);
+    const __m256d d = _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(dx, c), _mm256_mul_pd(yv, s)), rinv);
+    // The series in d^2 by pairs of terms (a shorter chain than Horner's).
+    const __m256d d2 = _mm256_mul_pd(d, d);
+    const __m256d d4 = _mm256_mul_pd(d2, d2);
+    const double* c0 = an.series.data();
+    const __m256d p01 = _mm256_add_pd(_mm256_set1_pd(c0[0]), _mm256_mul_pd(_mm256_set1_pd(c0[1]), d2));
+    const __m256d p23 = _mm256_add_pd(_mm256_set1_pd(c0[2]), _mm256_mul_pd(_mm256_set1_pd(c0[3]), d2));
+    const __m256d p45 = _mm256_add_pd(_mm256_set1_pd(c0[4]), _mm256_mul_pd(_mm256_set1_pd(c0[5]), d2));
+    const __m256d p6 = _mm256_set1_pd(c0[6]);
+    const __m256d p =
+        _mm256_add_pd(_mm256_add_pd(p01, _mm256_mul_pd(d4, p23)),
+                      _mm256_mul_pd(_mm256_mul_pd(d4, d4), _mm256_add_pd(p45, _mm256_mul_pd(d4, p6))));
+    const __m256d a = _mm256_add_pd(angle, _mm256_mul_pd(d, p));
+
+    FourSplit right, left;
+    const int knownRight = LineSplit(a, k, right);
+    const int knownLeft = LineSplit(_mm256_sub_pd(_mm256_setzero_pd(), a), k, left);
+    const FourSplit sp = SplitFour(sample);
+    const int sampleKnown = InRange(sample);
+    const int outside = k.wideNotDrawn ? ~inAnchors & 0xF : 0;
+
+    // Beyond the anchors the line is -1 (certainly outside) or left to the plain formulas.
+    const __m128i bit = _mm_setr_epi32(1, 2, 4, 8);
+    const __m128i beyond = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(~inAnchors), bit), bit);
+    const __m128i minusOne = _mm_set1_epi32(-1);
+    const __m128i rightWhole = _mm_blendv_epi8(right.whole, minusOne, beyond);
+    const __m128i leftWhole = _mm_blendv_epi8(left.whole, minusOne, beyond);
+    const __m128i rightFrac = _mm_andnot_si128(beyond, right.frac64);
+    const __m128i leftFrac = _mm_andnot_si128(beyond, left.frac64);
+    const int x = 240 + dx0;
+    Store(row.lineWhole.data() + x, rightWhole);
+    Store(row.lineFrac.data() + x, rightFrac);
+    Store(row.sampleWhole.data() + x, sp.whole);
+    Store(row.sampleFrac.data() + x, sp.frac64);
+    auto mirrored = [](__m128i v) { return _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3)); };
+    const int xl = 237 - dx0;  // pixels 240 - dx0 - 3 .. 240 - dx0
+    Store(row.lineWhole.data() + xl, mirrored(leftWhole));
+    Store(row.lineFrac.data() + xl, mirrored(leftFrac));
+    Store(row.sampleWhole.data() + xl, mirrored(sp.whole));
+    Store(row.sampleFrac.data() + xl, mirrored(sp.frac64));
+    const int settled = (inAnchors | outside) & sampleKnown;
+    plainRight = ~(settled & (knownRight | outside)) & 0xF;
+    plainLeft = ~(settled & (knownLeft | outside)) & 0xF;
+}
+
+// A row of a convex image: dx = 0 .. 239 and their mirror images; pixel 0 (dx = -240) has
+// none. Pixels left to the plain formulas get their bit in `plain`.
+__attribute__((target("avx2"))) void ConvexRow(int y, const ConvexConstants& k, UpsampledCellRow& row,
+                                               uint64_t* plain) {
+    for (int dx0 = 0; dx0 < 240; dx0 += 4) {
+        int plainRight = 0;
+        int plainLeft = 0;
+        ConvexEight(dx0, y, k, row, plainRight, plainLeft);
+        for (; plainRight != 0; plainRight &= plainRight - 1) {
+            const int x = 240 + dx0 + __builtin_ctz(static_cast<unsigned>(plainRight));
+            plain[x / 64] |= uint64_t{1} << (x % 64);
+        }
+        for (; plainLeft != 0; plainLeft &= plainLeft - 1) {
+            const int x = 240 - dx0 - __builtin_ctz(static_cast<unsigned>(plainLeft));
+            plain[x / 64] |= uint64_t{1} << (x % 64);
+        }
     }
-    plain = ~((known | outside) & sampleKnown) & 0xF;
+    plain[0] |= 1;
 }
 
 }  // namespace
 #endif
 
-void CUpsampledCellRows::Fill(int y, UpsampledCell* row) const {
+void CUpsampledCellRows::Fill(int y, UpsampledCellRow& row) const {
     if (!g_.convex) {
         const double pps = g_.pixelsPerSample;
         const CellPosition sample = Split((y - g_.topOffset) / pps);
-        for (int x = 0; x < kImageSize; ++x)
-            row[x] = {linearLines_[x], sample};
+        for (int x = 0; x < kImageSize; ++x) {
+            row.lineWhole[x] = linearLines_[x].whole;
+            row.lineFrac[x] = linearLines_[x].frac64;
+            row.sampleWhole[x] = sample.whole;
+            row.sampleFrac[x] = sample.frac64;
+        }
         return;
     }
 #if defined(__x86_64__) && defined(__GNUC__)
     if (HaveAvx2() && y > 0) {
-        const ConvexConstants k{g_.topOffset,
-                                g_.pixelsPerSample,
-                                g_.fieldOfView,
-                                g_.fieldOfView / 2,
-                                static_cast<double>(g_.samples),
-                                wideNotDrawn_};
-        for (int x0 = 0; x0 < kImageSize; x0 += 4) {
-            int plain = 0;
-            ConvexFour(x0, y, k, row + x0, plain);
-            for (; plain != 0; plain &= plain - 1) {
-                const int x = x0 + __builtin_ctz(static_cast<unsigned>(plain));
-                row[x] = Plain(x, y);
+        const double fov = g_.fieldOfView;
+        const double samples = g_.samples;
+        // The arcsine's slack over the line scale, and the rounding of the line positions
+        // against the formula's (a few ulps of positions below 2^16), with a hundredfold margin.
+        const double lineScale = kDegreesPerRadian / fov * samples;
+        const double margin = 64.0 * 100.0 * (kArcsineSlack * std::abs(lineScale) + 1e-10);
+        const ConvexConstants k{g_.topOffset, g_.pixelsPerSample, lineScale, fov / 2 / fov * samples,
+                                margin,       wideNotDrawn_};
+        uint64_t plain[(kImageSize + 63) / 64] = {};
+        ConvexRow(y, k, row, plain);
+        for (int w = 0; w < (kImageSize + 63) / 64; ++w) {
+            for (uint64_t bits = plain[w]; bits != 0; bits &= bits - 1) {
+                const int x = w * 64 + __builtin_ctzll(bits);
+                row.Set(x, Plain(x, y));
             }
         }
         return;

@@ -1,14 +1,16 @@
 // Where each pixel of a row of the image reads the upsampled lines: its line and sample
 // positions as integer part (toward zero) and 6-bit fraction (of the floor), as the address
 // cache of the upsampling converter stores them. The formulas take a square root, divisions
-// and, on a convex probe, an arcsine per pixel; the rows are filled four pixels at a time
-// with the same correctly rounded operations, the arcsine from its series with an error
+// and, on a convex probe, an arcsine per pixel. Rows are filled four pixels at a time (and
+// their mirror images on a convex probe, which share the radius) with the same correctly
+// rounded operations, the arcsine from a table of anchors and a short series with an error
 // bound: a position whose split that bound leaves open (rare) takes the library's arcsine.
 // Every position is the one the plain formulas give, but that pixels of a convex image far
 // beside its sector (certainly outside the lines) get line position -1: they are not drawn,
 // and a drawn pixel's neighbour below is never one of them.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "imaging/ScanGeometry.h"
@@ -25,6 +27,22 @@ struct UpsampledCell {
     friend bool operator==(const UpsampledCell&, const UpsampledCell&) = default;
 };
 
+// One row of cells, each part in its own array (x = 0 .. 479).
+struct UpsampledCellRow {
+    alignas(32) std::array<int, kImageSize> lineWhole;
+    alignas(32) std::array<int, kImageSize> lineFrac;
+    alignas(32) std::array<int, kImageSize> sampleWhole;
+    alignas(32) std::array<int, kImageSize> sampleFrac;
+
+    UpsampledCell At(int x) const { return {{lineWhole[x], lineFrac[x]}, {sampleWhole[x], sampleFrac[x]}}; }
+    void Set(int x, const UpsampledCell& c) {
+        lineWhole[x] = c.line.whole;
+        lineFrac[x] = c.line.frac64;
+        sampleWhole[x] = c.sample.whole;
+        sampleFrac[x] = c.sample.frac64;
+    }
+};
+
 struct UpsampledCellGeometry {
     bool convex = true;
     int samples = 0;
@@ -39,16 +57,15 @@ class CUpsampledCellRows {
 public:
     explicit CUpsampledCellRows(const UpsampledCellGeometry& geometry);
 
-    // Row y, pixels x = 0 .. 479, into `row` (480 cells).
-    void Fill(int y, UpsampledCell* row) const;
+    void Fill(int y, UpsampledCellRow& row) const;
     // The same by the plain formulas, one pixel at a time.
-    void FillPlain(int y, UpsampledCell* row) const;
+    void FillPlain(int y, UpsampledCellRow& row) const;
     UpsampledCell Plain(int x, int y) const;
 
 private:
     UpsampledCellGeometry g_;
     std::vector<CellPosition> linearLines_;  // linear: the line position depends on x alone
-    // Convex: pixels with |dx / r| above the series' range are certainly not drawn (their line
+    // Convex: pixels with |dx / r| above the anchors' range are certainly not drawn (their line
     // lies outside the lines) when this holds; else they take the plain formulas.
     bool wideNotDrawn_ = false;
 };

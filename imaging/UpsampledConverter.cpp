@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "imaging/CpuFeatures.h"
 #include "imaging/Transpose16.h"
@@ -25,6 +26,7 @@ struct WholeRows {
     int stride = 0;
     std::vector<int> first;
     std::vector<int> eighths;
+    std::vector<int32_t> packed;  // first | eighths << 16, read eight at a time
 };
 
 WholeRows PrepareWholeForm(const UpsampledTables& t, int samples, int lines) {
@@ -44,8 +46,147 @@ WholeRows PrepareWholeForm(const UpsampledTables& t, int samples, int lines) {
         w.first[r] = row.offsetA / samples;
         w.eighths[r] = q * toEighths;
     }
+    if (lines > 0xFFFF)
+        return WholeRows{};
+    w.packed.resize(static_cast<size_t>(samples));
+    for (int r = 0; r < samples; ++r)
+        w.packed[r] = w.first[r] | w.eighths[r] << 16;
     w.stride = stride;
     return w;
+}
+
+// Where a row's taps go: the taps, and their whole-number form while it fits.
+struct TapWriter {
+    UpsampledTables::Tap* tap;
+    uint32_t* address;
+    uint32_t* weights;
+    bool wholeFits;
+};
+
+// One drawn pixel.
+inline void EmitOne(const UpsampledCellRow& c, const UpsampledCellRow& below, int x, const WholeRows& whole,
+                    TapWriter& out) {
+    const UpsampledTables::Tap tap{
+        static_cast<uint16_t>(c.lineWhole[x]), static_cast<uint16_t>(c.sampleWhole[x]),
+        static_cast<uint8_t>(c.lineFrac[x]),   static_cast<uint8_t>(below.lineFrac[x]),
+        static_cast<uint8_t>(c.sampleFrac[x]), 0};
+    *out.tap++ = tap;
+    if (out.wholeFits) {
+        const int d = whole.first[tap.i + 1] - whole.first[tap.i];
+        out.wholeFits = d == 0 || d == 1;
+        *out.address++ = static_cast<uint32_t>(tap.j * whole.stride + whole.first[tap.i]) |
+                         static_cast<uint32_t>(tap.fj) << 24 | static_cast<uint32_t>(d) << 31;
+        *out.weights++ = static_cast<uint32_t>(tap.fi) | static_cast<uint32_t>(whole.eighths[tap.i]) << 8 |
+                         static_cast<uint32_t>(tap.fiNext) << 16 |
+                         static_cast<uint32_t>(whole.eighths[tap.i + 1]) << 24;
+    }
+}
+
+inline bool Drawn(const UpsampledCellRow& c, int x, int samples) {
+    return static_cast<unsigned>(c.lineWhole[x]) <= static_cast<unsigned>(samples - 2) &&
+           static_cast<unsigned>(c.sampleWhole[x]) <= static_cast<unsigned>(samples - 2);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// For each of the 256 masks of eight lanes, the lanes that are set, first.
+const std::array<std::array<int, 8>, 256>& CompressOrder() {
+    static const std::array<std::array<int, 8>, 256> order = [] {
+        std::array<std::array<int, 8>, 256> o{};
+        for (int mask = 0; mask < 256; ++mask) {
+            int n = 0;
+            for (int lane = 0; lane < 8; ++lane) {
+                if (mask >> lane & 1)
+                    o[mask][n++] = lane;
+            }
+            for (int lane = 0; n < 8; ++lane)
+                o[mask][n++] = lane;
+        }
+        return o;
+    }();
+    return order;
+}
+
+// Eight pixels at a time: the drawn ones' taps and whole-number form written one after
+// another (eight written each time, the pointers moved by the drawn count).
+__attribute__((target("avx2"))) void EmitRowAvx2(const UpsampledCellRow& c, const UpsampledCellRow& below,
+                                                 int samples, const WholeRows& whole, const int32_t* packed,
+                                                 TapWriter& out, uint64_t* drawnBits) {
+    const auto& order = CompressOrder();
+    const __m256i limit = _mm256_set1_epi32(samples - 2);
+    const __m256i stride = _mm256_set1_epi32(whole.stride);
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+    bool fits = out.wholeFits;
+    for (int x = 0; x < kImageSize; x += 8) {
+        const __m256i lw = _mm256_load_si256(reinterpret_cast<const __m256i*>(c.lineWhole.data() + x));
+        const __m256i sw = _mm256_load_si256(reinterpret_cast<const __m256i*>(c.sampleWhole.data() + x));
+        const __m256i drawn = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(lw, limit), limit),
+                                               _mm256_cmpeq_epi32(_mm256_max_epu32(sw, limit), limit));
+        const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(drawn));
+        if (mask == 0)
+            continue;
+        drawnBits[x / 64] |= static_cast<uint64_t>(mask) << (x % 64);
+        const __m256i lf = _mm256_load_si256(reinterpret_cast<const __m256i*>(c.lineFrac.data() + x));
+        const __m256i sf = _mm256_load_si256(reinterpret_cast<const __m256i*>(c.sampleFrac.data() + x));
+        const __m256i fn = _mm256_load_si256(reinterpret_cast<const __m256i*>(below.lineFrac.data() + x));
+        const __m256i pick = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(order[mask].data()));
+        const int count = __builtin_popcount(static_cast<unsigned>(mask));
+        // Taps: i | j << 16, then fi | fiNext << 8 | fj << 16, interleaved.
+        const __m256i tapLo =
+            _mm256_permutevar8x32_epi32(_mm256_or_si256(lw, _mm256_slli_epi32(sw, 16)), pick);
+        const __m256i tapHi = _mm256_permutevar8x32_epi32(
+            _mm256_or_si256(_mm256_or_si256(lf, _mm256_slli_epi32(fn, 8)), _mm256_slli_epi32(sf, 16)), pick);
+        const __m256i t0 = _mm256_unpacklo_epi32(tapLo, tapHi);
+        const __m256i t1 = _mm256_unpackhi_epi32(tapLo, tapHi);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.tap), _mm256_permute2x128_si256(t0, t1, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.tap + 4), _mm256_permute2x128_si256(t0, t1, 0x31));
+        out.tap += count;
+        if (fits) {
+            // Drawn lanes have 0 <= i <= samples - 2; the others read row 0.
+            const __m256i i = _mm256_and_si256(lw, drawn);
+            const __m256i here = _mm256_i32gather_epi32(packed, i, 4);
+            const __m256i next = _mm256_i32gather_epi32(packed + 1, i, 4);
+            const __m256i firstHere = _mm256_and_si256(here, low16);
+            const __m256i d = _mm256_sub_epi32(_mm256_and_si256(next, low16), firstHere);
+            const __m256i bad = _mm256_and_si256(
+                drawn, _mm256_andnot_si256(_mm256_cmpeq_epi32(d, _mm256_setzero_si256()),
+                                           _mm256_xor_si256(_mm256_cmpeq_epi32(d, _mm256_set1_epi32(1)),
+                                                            _mm256_set1_epi32(-1))));
+            fits = _mm256_testz_si256(bad, bad);
+            const __m256i address =
+                _mm256_or_si256(_mm256_or_si256(_mm256_add_epi32(_mm256_mullo_epi32(sw, stride), firstHere),
+                                                _mm256_slli_epi32(sf, 24)),
+                                _mm256_slli_epi32(d, 31));
+            const __m256i weights =
+                _mm256_or_si256(_mm256_or_si256(lf, _mm256_slli_epi32(_mm256_srli_epi32(here, 16), 8)),
+                                _mm256_or_si256(_mm256_slli_epi32(fn, 16),
+                                                _mm256_slli_epi32(_mm256_srli_epi32(next, 16), 24)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.address),
+                                _mm256_permutevar8x32_epi32(address, pick));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.weights),
+                                _mm256_permutevar8x32_epi32(weights, pick));
+            out.address += count;
+            out.weights += count;
+        }
+    }
+    out.wholeFits = fits;
+}
+#endif
+
+// The drawn pixels of a row: their taps in order, and the row's drawn pixels as bits.
+void EmitRow(const UpsampledCellRow& c, const UpsampledCellRow& below, int samples, const WholeRows& whole,
+             TapWriter& out, uint64_t* drawnBits) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (HaveAvx2() && (!out.wholeFits || !whole.packed.empty())) {
+        EmitRowAvx2(c, below, samples, whole, whole.packed.data(), out, drawnBits);
+        return;
+    }
+#endif
+    for (int x = 0; x < kImageSize; ++x) {
+        if (Drawn(c, x, samples)) {
+            drawnBits[x / 64] |= uint64_t{1} << (x % 64);
+            EmitOne(c, below, x, whole, out);
+        }
+    }
 }
 
 }  // namespace
@@ -60,6 +201,20 @@ UpsampledKey MakeUpsampledKey(const ScanGeometry& geometry, const DepthGeometry&
                         geometry.sampleSpacing,
                         geometry.fieldOfView,
                         depth};
+}
+
+UpsampledCellGeometry CellGeometryOf(const UpsampledKey& key) {
+    UpsampledCellGeometry cells;
+    const DepthGeometry& depth = key.depth;
+    cells.convex = key.probeType == ProbeTypeConvex;
+    cells.samples = key.samples;
+    cells.fieldOfView = key.fieldOfView;
+    const double ppm = depth.pixelsPerMm;
+    cells.pixelsPerSample = key.spacingFlag ? key.sampleSpacing * ppm : depth.depth * ppm / key.samples;
+    cells.topOffset = depth.topOffset;
+    cells.linearWidthPx = depth.linearWidthPx;
+    cells.leftMargin = depth.leftMargin;
+    return cells;
 }
 
 std::shared_ptr<const UpsampledTables> BuildUpsampledTables(const UpsampledKey& key) {
@@ -110,16 +265,7 @@ std::shared_ptr<const UpsampledTables> BuildUpsampledTables(const UpsampledKey& 
         t.quads[r] = {{t.rows[r].offsetA, t.rows[r].offsetB, next.offsetA, next.offsetB}};
     }
 
-    UpsampledCellGeometry cells;
-    cells.convex = convex;
-    cells.samples = samples;
-    cells.fieldOfView = key.fieldOfView;
-    const double ppm = depth.pixelsPerMm;
-    cells.pixelsPerSample = key.spacingFlag ? key.sampleSpacing * ppm : depth.depth * ppm / samples;
-    cells.topOffset = depth.topOffset;
-    cells.linearWidthPx = depth.linearWidthPx;
-    cells.leftMargin = depth.leftMargin;
-    const CUpsampledCellRows positions(cells);
+    const CUpsampledCellRows positions(CellGeometryOf(key));
 
     WholeRows whole = PrepareWholeForm(t, samples, lines);
     bool wholeFits = whole.stride > 0;
@@ -130,58 +276,36 @@ std::shared_ptr<const UpsampledTables> BuildUpsampledTables(const UpsampledKey& 
     const int yEnd = std::clamp(TruncToInt(std::ceil(depth.imageBottom)), 0, kCacheRows);
     const int yStart = std::max(0, depth.imageTop + 1);
     const int yLastAlt = TruncToInt(depth.imageBottom - 1.0);
-    std::vector<UpsampledCell> current(kImageSize);
-    std::vector<UpsampledCell> below(kImageSize);
-    // Sized for every pixel first and cut to the drawn ones at the end: written through
-    // pointers, the loop below keeps its bookkeeping in registers.
+    auto rows = std::make_unique<UpsampledCellRow[]>(2);
+    UpsampledCellRow* current = &rows[0];
+    UpsampledCellRow* below = &rows[1];
+    // Sized for every pixel first (and a row's worth more for whole vectors written past the
+    // end) and cut to the drawn ones at the end.
     const size_t most = static_cast<size_t>(kImageSize) * static_cast<size_t>(std::max(yEnd - yStart, 0));
-    t.taps.resize(most);
-    if (wholeFits) {
-        t.wholeAddress.resize(most + kWholePad);
-        t.wholeWeights.resize(most + kWholePad);
-    }
-    Tap* tapOut = t.taps.data();
-    uint32_t* addressOut = t.wholeAddress.data();
-    uint32_t* weightsOut = t.wholeWeights.data();
-    const int* first = whole.first.data();
-    const int* eighths = whole.eighths.data();
-    const int stride = whole.stride;
+    t.taps.resize(most + kWholePad);
+    t.wholeAddress.resize(wholeFits ? most + kWholePad : 0);
+    t.wholeWeights.resize(wholeFits ? most + kWholePad : 0);
+    TapWriter out{t.taps.data(), t.wholeAddress.data(), t.wholeWeights.data(), wholeFits};
     if (yStart < yEnd)
-        positions.Fill(yStart, current.data());
+        positions.Fill(yStart, *current);
     for (int y = yStart; y < yEnd; ++y) {
         // The last row's neighbour lies above it: all its pixels as the formulas give them.
         if (y + 1 < yEnd) {
-            positions.Fill(y + 1, below.data());
+            positions.Fill(y + 1, *below);
         } else {
-            positions.FillPlain(yLastAlt, below.data());
+            positions.FillPlain(yLastAlt, *below);
         }
         const int displayRow = y - depth.imageTop - 1;
         if (displayRow >= 0 && displayRow < kImageSize) {
+            uint64_t drawnBits[(kImageSize + 63) / 64] = {};
+            EmitRow(*current, *below, samples, whole, out, drawnBits);
+            // The row's runs of drawn pixels.
             Run run{static_cast<uint16_t>(displayRow), 0, 0};
             for (int x = 0; x < kImageSize; ++x) {
-                const UpsampledCell& c = current[x];
-                const bool drawn =
-                    static_cast<unsigned>(c.line.whole) <= static_cast<unsigned>(samples - 2) &&
-                    static_cast<unsigned>(c.sample.whole) <= static_cast<unsigned>(samples - 2);
-                if (drawn) {
+                if (drawnBits[x / 64] >> (x % 64) & 1) {
                     if (run.count == 0)
                         run.x0 = static_cast<uint16_t>(x);
                     ++run.count;
-                    const Tap tap{
-                        static_cast<uint16_t>(c.line.whole),   static_cast<uint16_t>(c.sample.whole),
-                        static_cast<uint8_t>(c.line.frac64),   static_cast<uint8_t>(below[x].line.frac64),
-                        static_cast<uint8_t>(c.sample.frac64), 0};
-                    *tapOut++ = tap;
-                    if (wholeFits) {
-                        const int d = first[tap.i + 1] - first[tap.i];
-                        wholeFits = d == 0 || d == 1;
-                        *addressOut++ = static_cast<uint32_t>(tap.j * stride + first[tap.i]) |
-                                        static_cast<uint32_t>(tap.fj) << 24 | static_cast<uint32_t>(d) << 31;
-                        *weightsOut++ = static_cast<uint32_t>(tap.fi) |
-                                        static_cast<uint32_t>(eighths[tap.i]) << 8 |
-                                        static_cast<uint32_t>(tap.fiNext) << 16 |
-                                        static_cast<uint32_t>(eighths[tap.i + 1]) << 24;
-                    }
                 } else if (run.count > 0) {
                     t.runs.push_back(run);
                     run.count = 0;
@@ -192,6 +316,8 @@ std::shared_ptr<const UpsampledTables> BuildUpsampledTables(const UpsampledKey& 
         }
         std::swap(current, below);
     }
+    wholeFits = out.wholeFits;
+    Tap* tapOut = out.tap;
     t.valid = true;
     const size_t drawn = static_cast<size_t>(tapOut - t.taps.data());
     t.taps.resize(drawn);
@@ -201,7 +327,7 @@ std::shared_ptr<const UpsampledTables> BuildUpsampledTables(const UpsampledKey& 
         t.wholeWeights.resize(drawn + kWholePad);
         std::fill(t.wholeAddress.begin() + static_cast<ptrdiff_t>(drawn), t.wholeAddress.end(), 0u);
         std::fill(t.wholeWeights.begin() + static_cast<ptrdiff_t>(drawn), t.wholeWeights.end(), 0u);
-        t.wholeStride = stride;
+        t.wholeStride = whole.stride;
     } else {
         t.wholeAddress = {};
         t.wholeWeights = {};

@@ -15,6 +15,7 @@
 #include "imaging/GammaTable.h"
 #include "imaging/ScanGeometry.h"
 #include "imaging/TableCache.h"
+#include "imaging/UpsampledCells.h"
 #include "platform/Image.h"
 
 // What the address cache of the upsampling path depends on.
@@ -89,6 +90,8 @@ struct UpsampledTables {
     std::vector<uint32_t> wholeWeights;
 };
 std::shared_ptr<const UpsampledTables> BuildUpsampledTables(const UpsampledKey& key);
+// Where the pixels of this key read the lines (the cache's positions).
+UpsampledCellGeometry CellGeometryOf(const UpsampledKey& key);
 
 // The tables of the depth in force and the ones just left or ahead, built ahead on a worker.
 using CUpsampledTableCache = CTableCache<UpsampledKey, UpsampledTables, &BuildUpsampledTables, 3>;
