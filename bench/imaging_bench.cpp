@@ -12,8 +12,8 @@
 //                         the pixels that can be drawn, the gamma table only when it is not
 //                         the identity; FastPathPreset must be >= 1.5x faster
 //   DepthWalk/<probe>     twelve depths in turn, each set a frame period before its first frame
-//   DepthWalkNoWait/<probe>  the same, the first frame arriving as the depth is set: it must
-//                         not wait for a table (changed_ p99 of thread CPU <= 1.5 ms)
+//   DepthWalkNoWait/<probe>  the same, the first frame arriving before its tables could be
+//                         built ahead: it builds them itself (changed_ p99 of thread CPU <= 1.5 ms)
 // Extra cases with bench-only settings: FastPathWholeSamples (gain 50, contrast 50: whole
 // processed samples), FastPathSmoothed (contrast 60, frame correlation 0.3), OpenCvRemapFloat
 // (cv::remap with float maps) and the plain reference.
@@ -234,8 +234,10 @@ void FastPathSmoothed(benchmark::State& state, Geometry g) {
 // Twelve depths of the probe in turn, five frames each, with the settings the program has at
 // each (a preset row crossed brings its gain, contrast and STC). With `ahead`, the new depth
 // is set a frame period before its first frame arrives (the probe answers the command
-// first), untimed; without, the first frame arrives as the depth is set. Frames right after
-// a change are reported apart ("changed_").
+// first) and its tables are built ahead, untimed; without, the first frame comes before any
+// table could be built ahead (as when it arrives while the worker is still building, which
+// it does not wait for): it builds them itself. Frames right after a change are reported
+// apart ("changed_").
 void DepthWalk(benchmark::State& state, bool linear, bool ahead) {
     const std::string name =
         std::string(ahead ? "DepthWalk/" : "DepthWalkNoWait/") + (linear ? "linear" : "convex");
@@ -255,11 +257,10 @@ void DepthWalk(benchmark::State& state, bool linear, bool ahead) {
         const size_t at = static_cast<size_t>(n / kFramesPerDepth) % settings.size();
         const FrameSettings& s = settings[at];
         const bool first = n % kFramesPerDepth == 0;
-        if (first) {
+        if (first && ahead) {
             state.PauseTiming();
             converter.Prebuild(s, s.params.depth);
-            if (ahead)
-                std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
             state.ResumeTiming();
         }
         const FrameTimes::Watch watch;

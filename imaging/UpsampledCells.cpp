@@ -117,26 +117,31 @@ __attribute__((target("avx2"))) inline int InRange(__m256d v, double bound = 107
 }
 
 struct ConvexConstants {
-    double top, pps, lineScale, lineOffset;
-    double splitMargin;  // in 64ths of a line
+    double top, ppsInverse, lineScale, lineOffset;
+    double splitMargin;   // in 64ths of a line
+    double sampleMargin;  // in 64ths of a sample
     bool wideNotDrawn;
 };
 
-// The line positions of the arcsines `a`, split, and as bits the lanes where every position
-// within the arcsine's slack (and the rounding of these operations against the formula's,
-// for positions below 2^16) splits alike: 64 x the position is at least the margin away from
-// a whole number.
+// Positions split, and as bits the lanes where every position within `margin` / 64 of them
+// (and below 2^16) splits alike: 64 x the position is at least the margin away from a whole
+// number.
+__attribute__((target("avx2"))) inline int NearSplit(__m256d v, double margin, FourSplit& out) {
+    out = SplitFour(v);
+    const __m256d f = _mm256_mul_pd(_mm256_sub_pd(v, out.floor), _mm256_set1_pd(64.0));
+    const __m256d g = _mm256_sub_pd(f, _mm256_cvtepi32_pd(out.frac64));
+    const __m256d m = _mm256_set1_pd(margin);
+    const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(g, m, _CMP_GT_OQ),
+                                         _mm256_cmp_pd(g, _mm256_sub_pd(_mm256_set1_pd(1.0), m), _CMP_LT_OQ));
+    return _mm256_movemask_pd(inside) & InRange(v, 65536.0);
+}
+
+// The line positions of the arcsines `a`: within the arcsine's slack, and the rounding of
+// these operations against the formula's.
 __attribute__((target("avx2"))) inline int LineSplit(__m256d a, const ConvexConstants& k, FourSplit& out) {
     const __m256d line =
         _mm256_add_pd(_mm256_mul_pd(a, _mm256_set1_pd(k.lineScale)), _mm256_set1_pd(k.lineOffset));
-    out = SplitFour(line);
-    const __m256d f = _mm256_mul_pd(_mm256_sub_pd(line, out.floor), _mm256_set1_pd(64.0));
-    const __m256d g = _mm256_sub_pd(f, _mm256_cvtepi32_pd(out.frac64));
-    const __m256d margin = _mm256_set1_pd(k.splitMargin);
-    const __m256d inside =
-        _mm256_and_pd(_mm256_cmp_pd(g, margin, _CMP_GT_OQ),
-                      _mm256_cmp_pd(g, _mm256_sub_pd(_mm256_set1_pd(1.0), margin), _CMP_LT_OQ));
-    return _mm256_movemask_pd(inside) & InRange(line, 65536.0);
+    return NearSplit(line, k.splitMargin, out);
 }
 
 __attribute__((target("avx2"))) inline void Store(int* p, __m128i v) {
@@ -154,7 +159,9 @@ __attribute__((target("avx2"), always_inline)) inline void ConvexEight(int dx0, 
     const __m256d yv = _mm256_set1_pd(static_cast<double>(y));
     const __m256d r =
         _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_set1_pd(static_cast<double>(y) * y)));
-    const __m256d sample = _mm256_div_pd(_mm256_sub_pd(r, _mm256_set1_pd(k.top)), _mm256_set1_pd(k.pps));
+    // The sample position by a product with 1 / pps: within two ulps of the quotient.
+    const __m256d sample =
+        _mm256_mul_pd(_mm256_sub_pd(r, _mm256_set1_pd(k.top)), _mm256_set1_pd(k.ppsInverse));
     const __m256d rinv = _mm256_div_pd(_mm256_set1_pd(1.0), r);
     const __m256d z = _mm256_mul_pd(dx, rinv);
     const int inAnchors = _mm256_movemask_pd(_mm256_cmp_pd(z, _mm256_set1_pd(kAnchorsEnd), _CMP_LE_OQ));
@@ -186,8 +193,8 @@ __attribute__((target("avx2"), always_inline)) inline void ConvexEight(int dx0, 
     FourSplit right, left;
     const int knownRight = LineSplit(a, k, right);
     const int knownLeft = LineSplit(_mm256_sub_pd(_mm256_setzero_pd(), a), k, left);
-    const FourSplit sp = SplitFour(sample);
-    const int sampleKnown = InRange(sample);
+    FourSplit sp;
+    const int sampleKnown = NearSplit(sample, k.sampleMargin, sp);
     const int outside = k.wideNotDrawn ? ~inAnchors & 0xF : 0;
 
     // Beyond the anchors the line is -1 (certainly outside) or left to the plain formulas.
@@ -257,8 +264,12 @@ void CUpsampledCellRows::Fill(int y, UpsampledCellRow& row) const {
         // against the formula's (a few ulps of positions below 2^16), with a hundredfold margin.
         const double lineScale = kDegreesPerRadian / fov * samples;
         const double margin = 64.0 * 100.0 * (kArcsineSlack * std::abs(lineScale) + 1e-10);
-        const ConvexConstants k{g_.topOffset, g_.pixelsPerSample, lineScale, fov / 2 / fov * samples,
-                                margin,       wideNotDrawn_};
+        // The sample positions: a product for the quotient, within two ulps of positions
+        // below 2^16, with the same margin.
+        const double sampleMargin = 64.0 * 100.0 * (65536.0 * 4.5e-16 + 1e-12);
+        const ConvexConstants k{
+            g_.topOffset, 1.0 / g_.pixelsPerSample, lineScale, fov / 2 / fov * samples, margin, sampleMargin,
+            wideNotDrawn_};
         uint64_t plain[(kImageSize + 63) / 64] = {};
         ConvexRow(y, k, row, plain);
         for (int w = 0; w < (kImageSize + 63) / 64; ++w) {

@@ -172,6 +172,27 @@ __attribute__((target("avx2"))) void EmitRowAvx2(const UpsampledCellRow& c, cons
 }
 #endif
 
+// The runs of set bits of a row of pixels.
+void AppendRuns(const uint64_t* bits, int displayRow, std::vector<UpsampledTables::Run>& runs) {
+    constexpr int kWords = (kImageSize + 63) / 64;
+    auto nextBit = [&](int from, bool set) {
+        for (int w = from / 64; w < kWords; ++w) {
+            uint64_t word = set ? bits[w] : ~bits[w];
+            if (w == from / 64)
+                word &= ~uint64_t{0} << (from % 64);
+            if (word != 0)
+                return std::min(w * 64 + __builtin_ctzll(word), kImageSize);
+        }
+        return kImageSize;
+    };
+    for (int x = nextBit(0, true); x < kImageSize;) {
+        const int end = nextBit(x, false);
+        runs.push_back(
+            {static_cast<uint16_t>(displayRow), static_cast<uint16_t>(x), static_cast<uint32_t>(end - x)});
+        x = end < kImageSize ? nextBit(end, true) : kImageSize;
+    }
+}
+
 // The drawn pixels of a row: their taps in order, and the row's drawn pixels as bits.
 void EmitRow(const UpsampledCellRow& c, const UpsampledCellRow& below, int samples, const WholeRows& whole,
              TapWriter& out, uint64_t* drawnBits) {
@@ -220,7 +241,6 @@ UpsampledCellGeometry CellGeometryOf(const UpsampledKey& key) {
 std::shared_ptr<const UpsampledTables> BuildUpsampledTables(const UpsampledKey& key) {
     using UpRow = UpsampledTables::UpRow;
     using Tap = UpsampledTables::Tap;
-    using Run = UpsampledTables::Run;
     auto built = std::make_shared<UpsampledTables>();
     UpsampledTables& t = *built;
     const int samples = key.samples;
@@ -300,19 +320,7 @@ std::shared_ptr<const UpsampledTables> BuildUpsampledTables(const UpsampledKey& 
             uint64_t drawnBits[(kImageSize + 63) / 64] = {};
             EmitRow(*current, *below, samples, whole, out, drawnBits);
             // The row's runs of drawn pixels.
-            Run run{static_cast<uint16_t>(displayRow), 0, 0};
-            for (int x = 0; x < kImageSize; ++x) {
-                if (drawnBits[x / 64] >> (x % 64) & 1) {
-                    if (run.count == 0)
-                        run.x0 = static_cast<uint16_t>(x);
-                    ++run.count;
-                } else if (run.count > 0) {
-                    t.runs.push_back(run);
-                    run.count = 0;
-                }
-            }
-            if (run.count > 0)
-                t.runs.push_back(run);
+            AppendRuns(drawnBits, displayRow, t.runs);
         }
         std::swap(current, below);
     }

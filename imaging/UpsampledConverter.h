@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "imaging/FrameProcessing.h"
@@ -32,6 +33,25 @@ struct UpsampledKey {
 };
 UpsampledKey MakeUpsampledKey(const ScanGeometry& geometry, const DepthGeometry& depth, int samples,
                               int lines);
+
+// Leaves new elements uninitialised: the tables are sized for every pixel and then written.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+template <typename T>
+using TableVector = std::vector<T, UninitialisedAllocator<T>>;
 
 // The address cache of one key. Read only once built, so threads may share it.
 struct UpsampledTables {
@@ -74,7 +94,7 @@ struct UpsampledTables {
         int32_t offset[4];
     };
     std::vector<RowQuad> quads;
-    std::vector<Tap> taps;
+    TableVector<Tap> taps;
     std::vector<Run> runs;
 
     // The same drawing for frames whose processed samples are all whole numbers, held as
@@ -86,8 +106,8 @@ struct UpsampledTables {
     // offset | fj << 24 | d << 31; and fi | q0 << 8 | fn << 16 | q1 << 24, q0 and q1 the
     // weights of rows i and i + 1 in 8ths. wholeStride is 0 when a size does not fit.
     int wholeStride = 0;
-    std::vector<uint32_t> wholeAddress;
-    std::vector<uint32_t> wholeWeights;
+    TableVector<uint32_t> wholeAddress;
+    TableVector<uint32_t> wholeWeights;
 };
 std::shared_ptr<const UpsampledTables> BuildUpsampledTables(const UpsampledKey& key);
 // Where the pixels of this key read the lines (the cache's positions).
