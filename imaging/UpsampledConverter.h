@@ -3,6 +3,10 @@
 // rows bilinearly with 6-bit fractions. Used for linear probes and, by default, for convex
 // probes. The upsampled rows are never stored: each pixel computes the four values it reads
 // straight from the processed lines, which gives the same numbers without an 8 MB array.
+// Samples that are whole numbers, steps of the contrast factor (the depth presets) or any
+// other values (8.8 fixed point) are drawn in integer arithmetic; where an error bound leaves
+// a pixel's integer part open, that pixel is drawn in double precision, so every path gives
+// the same image to the bit.
 #pragma once
 
 #include <array>
