@@ -1,8 +1,11 @@
 #include "imaging/UpsampledCells.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 #include "imaging/CpuFeatures.h"
 
@@ -56,7 +59,12 @@ const Anchors& TheAnchors() {
 
 }  // namespace
 
-CUpsampledCellRows::CUpsampledCellRows(const UpsampledCellGeometry& geometry) : g_(geometry) {
+namespace {
+std::shared_ptr<const ConvexLinePositions> SharedConvexLines(double fieldOfView, int samples);
+}  // namespace
+
+CUpsampledCellRows::CUpsampledCellRows(const UpsampledCellGeometry& geometry, bool sharedLines)
+    : g_(geometry) {
     if (!g_.convex) {
         linearLines_.resize(kImageSize);
         for (int x = 0; x < kImageSize; ++x)
@@ -70,6 +78,8 @@ CUpsampledCellRows::CUpsampledCellRows(const UpsampledCellGeometry& geometry) : 
     const double fov = g_.fieldOfView;
     auto lineAt = [&](double a) { return (a * kDegreesPerRadian + fov / 2) / fov * g_.samples; };
     wideNotDrawn_ = fov > 0.0 && lineAt(edge) >= g_.samples - 1 && lineAt(-edge) <= -1.0;
+    if (sharedLines)
+        lines_ = SharedConvexLines(fov, g_.samples);
 }
 
 UpsampledCell CUpsampledCellRows::Plain(int x, int y) const {
@@ -241,8 +251,73 @@ __attribute__((target("avx2"))) void ConvexRow(int y, const ConvexConstants& k, 
     plain[0] |= 1;
 }
 
+// The sample positions of a row of a convex image (the formula's operations: exact), the
+// line positions left alone; pixels whose position is out of the split's range get their bit
+// in `plain`. Pixel 0 (dx = -240) has no mirror image and is always left to `plain`.
+__attribute__((target("avx2"))) void ConvexSampleRow(int y, double top, double pps, UpsampledCellRow& row,
+                                                     uint64_t* plain) {
+    const __m256d y2 = _mm256_set1_pd(static_cast<double>(y) * y);
+    auto mirrored = [](__m128i v) { return _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3)); };
+    for (int dx0 = 0; dx0 < 240; dx0 += 4) {
+        const __m256d dx = _mm256_setr_pd(dx0, dx0 + 1, dx0 + 2, dx0 + 3);
+        const __m256d r = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), y2));
+        const __m256d sample = _mm256_div_pd(_mm256_sub_pd(r, _mm256_set1_pd(top)), _mm256_set1_pd(pps));
+        const FourSplit sp = SplitFour(sample);
+        Store(row.sampleWhole.data() + 240 + dx0, sp.whole);
+        Store(row.sampleFrac.data() + 240 + dx0, sp.frac64);
+        Store(row.sampleWhole.data() + 237 - dx0, mirrored(sp.whole));
+        Store(row.sampleFrac.data() + 237 - dx0, mirrored(sp.frac64));
+        for (int out = ~InRange(sample) & 0xF; out != 0; out &= out - 1) {
+            const int lane = __builtin_ctz(static_cast<unsigned>(out));
+            for (const int x : {240 + dx0 + lane, 240 - dx0 - lane})
+                plain[x / 64] |= uint64_t{1} << (x % 64);
+        }
+    }
+    plain[0] |= 1;
+}
+
 }  // namespace
 #endif
+
+namespace {
+
+std::shared_ptr<const ConvexLinePositions> BuildConvexLines(double fieldOfView, int samples) {
+    auto lines = std::make_shared<ConvexLinePositions>();
+    lines->fieldOfView = fieldOfView;
+    lines->samples = samples;
+    lines->whole.resize(static_cast<size_t>(kCacheRows) * kImageSize);
+    lines->frac64.resize(static_cast<size_t>(kCacheRows) * kImageSize);
+    UpsampledCellGeometry g;
+    g.convex = true;
+    g.samples = samples;
+    g.fieldOfView = fieldOfView;
+    g.pixelsPerSample = 1.0;
+    const CUpsampledCellRows rows(g, false);
+    auto row = std::make_unique<UpsampledCellRow>();
+    for (int y = 0; y < kCacheRows; ++y) {
+        rows.Fill(y, *row);
+        std::copy(row->lineWhole.begin(), row->lineWhole.end(), lines->whole.begin() + y * kImageSize);
+        std::copy(row->lineFrac.begin(), row->lineFrac.end(), lines->frac64.begin() + y * kImageSize);
+    }
+    return lines;
+}
+
+// The table of the probe in use; a table of another probe is replaced.
+std::shared_ptr<const ConvexLinePositions> SharedConvexLines(double fieldOfView, int samples) {
+    static std::mutex mutex;
+    static std::shared_ptr<const ConvexLinePositions> kept;
+    {
+        std::lock_guard lock(mutex);
+        if (kept && kept->fieldOfView == fieldOfView && kept->samples == samples)
+            return kept;
+    }
+    auto built = BuildConvexLines(fieldOfView, samples);
+    std::lock_guard lock(mutex);
+    kept = built;
+    return built;
+}
+
+}  // namespace
 
 void CUpsampledCellRows::Fill(int y, UpsampledCellRow& row) const {
     if (!g_.convex) {
@@ -257,6 +332,20 @@ void CUpsampledCellRows::Fill(int y, UpsampledCellRow& row) const {
         return;
     }
 #if defined(__x86_64__) && defined(__GNUC__)
+    if (lines_ && HaveAvx2() && y > 0 && y < kCacheRows) {
+        const size_t at = static_cast<size_t>(y) * kImageSize;
+        std::copy_n(lines_->whole.begin() + static_cast<ptrdiff_t>(at), kImageSize, row.lineWhole.begin());
+        std::copy_n(lines_->frac64.begin() + static_cast<ptrdiff_t>(at), kImageSize, row.lineFrac.begin());
+        uint64_t plain[(kImageSize + 63) / 64] = {};
+        ConvexSampleRow(y, g_.topOffset, g_.pixelsPerSample, row, plain);
+        for (int w = 0; w < (kImageSize + 63) / 64; ++w) {
+            for (uint64_t bits = plain[w]; bits != 0; bits &= bits - 1) {
+                const int x = w * 64 + __builtin_ctzll(bits);
+                row.Set(x, Plain(x, y));
+            }
+        }
+        return;
+    }
     if (HaveAvx2() && y > 0) {
         const double fov = g_.fieldOfView;
         const double samples = g_.samples;

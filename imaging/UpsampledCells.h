@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "imaging/ScanGeometry.h"
@@ -53,9 +54,20 @@ struct UpsampledCellGeometry {
     int leftMargin = 0;          // linear
 };
 
+// Convex probes: the line position of a pixel depends on its angle alone, not on the depth, so
+// the positions of every pixel of the cache rows are kept for the probe's field of view and
+// line count and shared by all its depths (built once, by whichever thread needs them first).
+struct ConvexLinePositions {
+    double fieldOfView = 0.0;
+    int samples = 0;
+    std::vector<int> whole;  // [y x 480 + x], y < kCacheRows
+    std::vector<int> frac64;
+};
+
 class CUpsampledCellRows {
 public:
-    explicit CUpsampledCellRows(const UpsampledCellGeometry& geometry);
+    // `sharedLines`: convex line positions from the shared table (else computed per row).
+    explicit CUpsampledCellRows(const UpsampledCellGeometry& geometry, bool sharedLines = true);
 
     void Fill(int y, UpsampledCellRow& row) const;
     // The same by the plain formulas, one pixel at a time.
@@ -68,4 +80,5 @@ private:
     // Convex: pixels with |dx / r| above the anchors' range are certainly not drawn (their line
     // lies outside the lines) when this holds; else they take the plain formulas.
     bool wideNotDrawn_ = false;
+    std::shared_ptr<const ConvexLinePositions> lines_;
 };
