@@ -66,9 +66,13 @@ std::shared_ptr<const ConvexLinePositions> SharedConvexLines(double fieldOfView,
 CUpsampledCellRows::CUpsampledCellRows(const UpsampledCellGeometry& geometry, bool sharedLines)
     : g_(geometry) {
     if (!g_.convex) {
-        linearLines_.resize(kImageSize);
-        for (int x = 0; x < kImageSize; ++x)
-            linearLines_[x] = Plain(x, 0).line;
+        linearWhole_.resize(kImageSize);
+        linearFrac_.resize(kImageSize);
+        for (int x = 0; x < kImageSize; ++x) {
+            const CellPosition line = Plain(x, 0).line;
+            linearWhole_[x] = line.whole;
+            linearFrac_[x] = line.frac64;
+        }
         return;
     }
     // Beyond the anchors' range the arcsine exceeds asin(0.55) - 1e-9 (and mirrored): when
@@ -98,6 +102,7 @@ UpsampledCell CUpsampledCellRows::Plain(int x, int y) const {
 }
 
 void CUpsampledCellRows::FillPlain(int y, UpsampledCellRow& row) const {
+    row.sharedLineWhole = row.sharedLineFrac = nullptr;
     for (int x = 0; x < kImageSize; ++x)
         row.Set(x, Plain(x, y));
 }
@@ -296,8 +301,8 @@ std::shared_ptr<const ConvexLinePositions> BuildConvexLines(double fieldOfView, 
     auto row = std::make_unique<UpsampledCellRow>();
     for (int y = 0; y < kCacheRows; ++y) {
         rows.Fill(y, *row);
-        std::copy(row->lineWhole.begin(), row->lineWhole.end(), lines->whole.begin() + y * kImageSize);
-        std::copy(row->lineFrac.begin(), row->lineFrac.end(), lines->frac64.begin() + y * kImageSize);
+        std::copy_n(row->LineWhole(), kImageSize, lines->whole.begin() + y * kImageSize);
+        std::copy_n(row->LineFrac(), kImageSize, lines->frac64.begin() + y * kImageSize);
     }
     return lines;
 }
@@ -320,22 +325,21 @@ std::shared_ptr<const ConvexLinePositions> SharedConvexLines(double fieldOfView,
 }  // namespace
 
 void CUpsampledCellRows::Fill(int y, UpsampledCellRow& row) const {
+    row.sharedLineWhole = row.sharedLineFrac = nullptr;
     if (!g_.convex) {
         const double pps = g_.pixelsPerSample;
         const CellPosition sample = Split((y - g_.topOffset) / pps);
-        for (int x = 0; x < kImageSize; ++x) {
-            row.lineWhole[x] = linearLines_[x].whole;
-            row.lineFrac[x] = linearLines_[x].frac64;
-            row.sampleWhole[x] = sample.whole;
-            row.sampleFrac[x] = sample.frac64;
-        }
+        row.sharedLineWhole = linearWhole_.data();
+        row.sharedLineFrac = linearFrac_.data();
+        std::fill(row.sampleWhole.begin(), row.sampleWhole.end(), sample.whole);
+        std::fill(row.sampleFrac.begin(), row.sampleFrac.end(), sample.frac64);
         return;
     }
 #if defined(__x86_64__) && defined(__GNUC__)
     if (lines_ && HaveAvx2() && y > 0 && y < kCacheRows) {
         const size_t at = static_cast<size_t>(y) * kImageSize;
-        std::copy_n(lines_->whole.begin() + static_cast<ptrdiff_t>(at), kImageSize, row.lineWhole.begin());
-        std::copy_n(lines_->frac64.begin() + static_cast<ptrdiff_t>(at), kImageSize, row.lineFrac.begin());
+        row.sharedLineWhole = lines_->whole.data() + at;
+        row.sharedLineFrac = lines_->frac64.data() + at;
         uint64_t plain[(kImageSize + 63) / 64] = {};
         ConvexSampleRow(y, g_.topOffset, g_.pixelsPerSample, row, plain);
         for (int w = 0; w < (kImageSize + 63) / 64; ++w) {

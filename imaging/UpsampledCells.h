@@ -35,7 +35,17 @@ struct UpsampledCellRow {
     alignas(32) std::array<int, kImageSize> sampleWhole;
     alignas(32) std::array<int, kImageSize> sampleFrac;
 
-    UpsampledCell At(int x) const { return {{lineWhole[x], lineFrac[x]}, {sampleWhole[x], sampleFrac[x]}}; }
+    // The line parts in force: the arrays above, or a row of the shared convex table.
+    const int* sharedLineWhole = nullptr;
+    const int* sharedLineFrac = nullptr;
+    const int* LineWhole() const { return sharedLineWhole ? sharedLineWhole : lineWhole.data(); }
+    const int* LineFrac() const { return sharedLineFrac ? sharedLineFrac : lineFrac.data(); }
+
+    UpsampledCell At(int x) const {
+        return {{LineWhole()[x], LineFrac()[x]}, {sampleWhole[x], sampleFrac[x]}};
+    }
+    // A cell of its own: with a shared table row in force, the line part stays the table's
+    // (the same position, or -1 for a pixel certainly outside the lines).
     void Set(int x, const UpsampledCell& c) {
         lineWhole[x] = c.line.whole;
         lineFrac[x] = c.line.frac64;
@@ -76,7 +86,9 @@ public:
 
 private:
     UpsampledCellGeometry g_;
-    std::vector<CellPosition> linearLines_;  // linear: the line position depends on x alone
+    // Linear: the line position depends on x alone.
+    std::vector<int> linearWhole_;
+    std::vector<int> linearFrac_;
     // Convex: pixels with |dx / r| above the anchors' range are certainly not drawn (their line
     // lies outside the lines) when this holds; else they take the plain formulas.
     bool wideNotDrawn_ = false;

@@ -67,9 +67,9 @@ struct TapWriter {
 inline void EmitOne(const UpsampledCellRow& c, const UpsampledCellRow& below, int x, const WholeRows& whole,
                     TapWriter& out) {
     const UpsampledTables::Tap tap{
-        static_cast<uint16_t>(c.lineWhole[x]), static_cast<uint16_t>(c.sampleWhole[x]),
-        static_cast<uint8_t>(c.lineFrac[x]),   static_cast<uint8_t>(below.lineFrac[x]),
-        static_cast<uint8_t>(c.sampleFrac[x]), 0};
+        static_cast<uint16_t>(c.LineWhole()[x]), static_cast<uint16_t>(c.sampleWhole[x]),
+        static_cast<uint8_t>(c.LineFrac()[x]),   static_cast<uint8_t>(below.LineFrac()[x]),
+        static_cast<uint8_t>(c.sampleFrac[x]),   0};
     *out.tap++ = tap;
     if (out.wholeFits) {
         const int d = whole.first[tap.i + 1] - whole.first[tap.i];
@@ -83,7 +83,7 @@ inline void EmitOne(const UpsampledCellRow& c, const UpsampledCellRow& below, in
 }
 
 inline bool Drawn(const UpsampledCellRow& c, int x, int samples) {
-    return static_cast<unsigned>(c.lineWhole[x]) <= static_cast<unsigned>(samples - 2) &&
+    return static_cast<unsigned>(c.LineWhole()[x]) <= static_cast<unsigned>(samples - 2) &&
            static_cast<unsigned>(c.sampleWhole[x]) <= static_cast<unsigned>(samples - 2);
 }
 
@@ -117,7 +117,7 @@ __attribute__((target("avx2"))) void EmitRowAvx2(const UpsampledCellRow& c, cons
     const __m256i low16 = _mm256_set1_epi32(0xFFFF);
     bool fits = out.wholeFits;
     for (int x = 0; x < kImageSize; x += 8) {
-        const __m256i lw = _mm256_load_si256(reinterpret_cast<const __m256i*>(c.lineWhole.data() + x));
+        const __m256i lw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.LineWhole() + x));
         const __m256i sw = _mm256_load_si256(reinterpret_cast<const __m256i*>(c.sampleWhole.data() + x));
         const __m256i drawn = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(lw, limit), limit),
                                                _mm256_cmpeq_epi32(_mm256_max_epu32(sw, limit), limit));
@@ -125,9 +125,9 @@ __attribute__((target("avx2"))) void EmitRowAvx2(const UpsampledCellRow& c, cons
         if (mask == 0)
             continue;
         drawnBits[x / 64] |= static_cast<uint64_t>(mask) << (x % 64);
-        const __m256i lf = _mm256_load_si256(reinterpret_cast<const __m256i*>(c.lineFrac.data() + x));
+        const __m256i lf = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.LineFrac() + x));
         const __m256i sf = _mm256_load_si256(reinterpret_cast<const __m256i*>(c.sampleFrac.data() + x));
-        const __m256i fn = _mm256_load_si256(reinterpret_cast<const __m256i*>(below.lineFrac.data() + x));
+        const __m256i fn = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below.LineFrac() + x));
         const __m256i pick = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(order[mask].data()));
         const int count = __builtin_popcount(static_cast<unsigned>(mask));
         // Taps: i | j << 16, then fi | fiNext << 8 | fj << 16, interleaved.

@@ -20,6 +20,7 @@
 #include "imaging/GammaTable.h"
 #include "imaging/ScanGeometry.h"
 #include "imaging/TableCache.h"
+#include "imaging/TableMemory.h"
 #include "imaging/UpsampledCells.h"
 #include "platform/Image.h"
 
@@ -38,13 +39,20 @@ struct UpsampledKey {
 UpsampledKey MakeUpsampledKey(const ScanGeometry& geometry, const DepthGeometry& depth, int samples,
                               int lines);
 
-// Leaves new elements uninitialised: the tables are sized for every pixel and then written.
+// Leaves new elements uninitialised (the tables are sized for every pixel and then written)
+// and keeps the memory of tables let go for the next ones.
 template <typename T>
 struct UninitialisedAllocator : std::allocator<T> {
+    using value_type = T;
+    UninitialisedAllocator() = default;
+    template <typename U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
     template <typename U>
     struct rebind {
         using other = UninitialisedAllocator<U>;
     };
+    T* allocate(size_t n) { return static_cast<T*>(TakeTableBlock(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { GiveTableBlock(p, n * sizeof(T)); }
     template <typename U>
     void construct(U* p) noexcept {
         ::new (static_cast<void*>(p)) U;
