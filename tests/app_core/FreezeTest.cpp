@@ -104,6 +104,55 @@ TEST_F(FreezeTest, AnUnpluggedProbeFreezesTheWindowAndSaysSo) {
     EXPECT_EQ(dlg->Controls().Text(IDC_STATUS), "");
 }
 
+// Pulled out while frozen, the probe cannot be told to start: the window that went live on the
+// unfreeze must not stay live with no image; it freezes and says so, as for an unplug while live.
+TEST_F(FreezeTest, AProbeUnpluggedWhileFrozenIsFoundGoneByTheUnfreeze) {
+    Unfreeze();
+    ASSERT_TRUE(Step(2));
+    Freeze();
+    bridge->Unplug();
+    Unfreeze();
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            dlg->OnTickTimer();
+            return dlg->m_nRunState == kFrozen;
+        },
+        "the window frozen after the start was not sent"));
+    EXPECT_EQ(g_pProbe.load(), nullptr);
+    EXPECT_TRUE(dlg->m_bProbeLost);
+    EXPECT_EQ(dlg->Controls().Text(IDC_STATUS), "probe not found");
+}
+
+// The frame rate and temperature share the status line: a frame notice that comes after the
+// unplug (posted before it, run after) must not write over "probe not found".
+TEST_F(FreezeTest, ALateFrameNoticeKeepsTheProbeNotFoundStatus) {
+    const struct { bool fps, temperature; } cases[] = {{true, false}, {false, true}, {true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "fps " << c.fps << ", temperature " << c.temperature);
+        if (!g_pProbe.load()) {
+            bridge->Replug();
+            dlg->ExecCommand(kCmdFreeze);  // reopens and goes live
+        } else {
+            Unfreeze();
+        }
+        ASSERT_EQ(dlg->m_nRunState, kLive);
+        dlg->m_bShowFps = c.fps;
+        dlg->m_bShowTemperature = c.temperature;
+        ASSERT_TRUE(Step(2));
+        ASSERT_NE(dlg->Controls().Text(IDC_STATUS), "");
+        bridge->Unplug();
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                dlg->OnTickTimer();
+                return dlg->m_nRunState == kFrozen;
+            },
+            "the window frozen after the unplug"));
+        int slot = Proc().Cine().GetCurrentIndex();
+        dlg->ExecCommand(kCmdNewFrame, &slot);
+        EXPECT_EQ(dlg->Controls().Text(IDC_STATUS), "probe not found");
+    }
+}
+
 TEST_F(FreezeTest, FreezingWithoutAFrameKeepsNothingToStore) {
     Unfreeze();
     Freeze();
@@ -263,13 +312,22 @@ protected:
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Losses, LostProbeTest,
-    ::testing::Values(Loss::UnpluggedWhileLive, Loss::SuspendedWhileLive, Loss::SuspendedWhileFrozen),
-    [](const ::testing::TestParamInfo<Loss>& info) {
-        const char* names[] = {"UnpluggedWhileLive", "SuspendedWhileLive", "SuspendedWhileFrozen"};
-        return std::string(names[static_cast<int>(info.param)]);
-    });
+std::string LossName(const ::testing::TestParamInfo<Loss>& info) {
+    switch (info.param) {
+        case Loss::UnpluggedWhileLive:
+            return "UnpluggedWhileLive";
+        case Loss::SuspendedWhileLive:
+            return "SuspendedWhileLive";
+        case Loss::SuspendedWhileFrozen:
+            return "SuspendedWhileFrozen";
+    }
+    return "";
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, LostProbeTest,
+                         ::testing::Values(Loss::UnpluggedWhileLive, Loss::SuspendedWhileLive,
+                                           Loss::SuspendedWhileFrozen),
+                         LossName);
 
 // A retry while the probe is still away must not cost the frozen cine: the window stays on the
 // exam with Store and Measure, I, C and D work on the frames, and it says the probe is missing.
