@@ -206,17 +206,39 @@ void CMeasureTools::OnMeasureLButton(int viewCode, const MeasurePointer& pointer
                         : viewCode == kViewRight ? kCmdMouseRight
                                                  : kCmdMouseMain;
     d_.ExecCommand(command, &message);
-    if (state == 4) {
-        state = 0;
-        d_.m_nPressView = 0;
-        HideLoupe();
+    // A click that reaches no tool (live, no tool, zoom) is whole in itself: left half-way,
+    // the next tool's first click would count as its second.
+    if (state == 4 || (state != 0 && !ClickReachesTool(viewCode)))
+        EndClickSequence();
+}
+
+bool CMeasureTools::ClickReachesTool(int viewCode) const {
+    if (d_.m_nRunState != kFrozen)
+        return false;
+    const bool strip = viewCode == kViewRight && d_.m_nDisplayMode == kDisplayBM;
+    const int item = d_.m_nObItem;
+    switch (d_.m_nTool) {
+        case kToolDistance:
+            return true;
+        case kToolArea:
+        case kToolEllipse:
+            return !strip;
+        case kToolObgy:
+            return d_.m_nObSelectedImage >= 0 &&
+                   (item == ObItemAc || item == ObItemHc || IsTwoPointObItem(item));
+        default:
+            return false;
     }
 }
 
-void CMeasureTools::CancelMeasureSequence() {
+void CMeasureTools::EndClickSequence() {
     d_.MeasureClickState = 0;
     d_.m_nPressView = 0;
     HideLoupe();
+}
+
+void CMeasureTools::CancelMeasureSequence() {
+    EndClickSequence();
     for (int vc : {kViewMain, kViewLeft, kViewRight})
         DropOpenPair(vc, true);
     for (int vc : {kViewMain, kViewLeft, kViewRight}) {
