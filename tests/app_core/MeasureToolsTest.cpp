@@ -786,3 +786,46 @@ TEST_F(MeasureTest, ACineStepToAnotherDepthEndsThePairUnderWay) {
     EXPECT_EQ(dlg->m_viewMain.m_aptDistance[1], (draw::Point{94, 0}));
     EXPECT_EQ(Label(0), "40.0 mm");
 }
+
+// A result label lights up while its measurement is under way. Its text may stay the same
+// when the measurement ends, so a click that changes a label's colours paints it again.
+TEST_F(MeasureTest, ALabelWhoseColoursAClickChangesPaintsAgain) {
+    const std::vector<draw::Point> pairs = {{10, 10}, {57, 10}, {10, 30}, {57, 30}, {10, 50},
+                                            {57, 50}, {10, 70}, {57, 70}, {10, 90}, {57, 90}};
+    struct Case {
+        const char* what;
+        int display, tool, view;
+        std::vector<draw::Point> clicks;
+    } cases[] = {
+        {"distance, B", kDisplayB, kToolDistance, kViewMain, pairs},
+        {"distance, B image of BM", kDisplayBM, kToolDistance, kViewLeft, pairs},
+        {"area", kDisplayB, kToolArea, kViewMain, {{100, 100}, {200, 100}, {200, 200}, {101, 101}}},
+    };
+    for (const Case& c : cases) {
+        M().ClearMeasurements();
+        dlg->m_nDisplayMode = c.display;
+        dlg->m_nTool = c.tool;
+        int changes = 0;
+        for (const draw::Point p : c.clicks) {
+            for (int message : {kMsgLButtonDown, kMsgLButtonUp}) {
+                std::array<CKALVEXDlg::CtlColours, kResultLabelCount> before{};
+                std::array<int, kResultLabelCount> repaints{};
+                for (int k = 0; k < kResultLabelCount; ++k) {
+                    before[static_cast<size_t>(k)] = dlg->OnCtlColor(ResultLabelControlId(k));
+                    repaints[static_cast<size_t>(k)] = side.controls.repaints[ResultLabelControlId(k)];
+                }
+                M().OnMeasureLButton(c.view, {message, p});
+                for (int k = 0; k < kResultLabelCount; ++k) {
+                    const int id = ResultLabelControlId(k);
+                    if (dlg->OnCtlColor(id) == before[static_cast<size_t>(k)])
+                        continue;
+                    ++changes;
+                    EXPECT_GT(side.controls.repaints[id], repaints[static_cast<size_t>(k)])
+                        << c.what << ": label " << k << " keeps its old colours after the click at " << p.x
+                        << "," << p.y;
+                }
+            }
+        }
+        EXPECT_GT(changes, 0) << c.what;
+    }
+}
