@@ -223,9 +223,12 @@ public:
     void OnMove();
     void ShowFingerView(bool show);
     // Colours of a static or button of the main dialog at paint time.
+    // The text, the cells behind it, and the rest of the control (the brush).
     struct CtlColours {
         Colorref text;
         Colorref back;
+        Colorref brush;
+        friend bool operator==(const CtlColours&, const CtlColours&) = default;
     };
     CtlColours OnCtlColor(int controlId) const;
     Colorref GetMeasureLabelColor(int label) const;

@@ -20,6 +20,15 @@ constexpr int kCmdMouseMain = 46;
 constexpr int kCmdMouseLeft = 50;
 constexpr int kCmdMouseRight = 54;
 
+using LabelColourSet = std::array<CKALVEXDlg::CtlColours, kResultLabelCount>;
+
+LabelColourSet ResultLabelColours(const CKALVEXDlg& d) {
+    LabelColourSet colours{};
+    for (int k = 0; k < kResultLabelCount; ++k)
+        colours[static_cast<size_t>(k)] = d.OnCtlColor(ResultLabelControlId(k));
+    return colours;
+}
+
 }  // namespace
 
 CMeasureTools::CMeasureTools(CKALVEXDlg& dlg) : d_(dlg) {}
@@ -160,6 +169,7 @@ void CMeasureTools::OnMeasureLButton(int viewCode, const MeasurePointer& pointer
         return;
     if (d_.m_nTool == kToolObgy && d_.m_ports.thumbnails->GetItemCount() == 0)
         return;
+    const LabelColourSet coloursBefore = ResultLabelColours(d_);
     const bool frozen = d_.m_nRunState == kFrozen;
     if (pointer.message == kMsgLButtonDown) {
         if (state == 0) {
@@ -206,17 +216,46 @@ void CMeasureTools::OnMeasureLButton(int viewCode, const MeasurePointer& pointer
                         : viewCode == kViewRight ? kCmdMouseRight
                                                  : kCmdMouseMain;
     d_.ExecCommand(command, &message);
-    if (state == 4) {
-        state = 0;
-        d_.m_nPressView = 0;
-        HideLoupe();
+    // A click that reaches no tool (live, no tool, zoom) is whole at its release: left
+    // half-way, the next tool's first click would count as its second.
+    if (state == 4 || (state == 2 && !ClickReachesTool(viewCode)))
+        EndClickSequence();
+    // A label lights up while its measurement is under way; one whose colours the click
+    // changed paints again, as its text may have stayed the same.
+    const LabelColourSet coloursAfter = ResultLabelColours(d_);
+    for (int k = 0; k < kResultLabelCount; ++k) {
+        if (coloursAfter[static_cast<size_t>(k)] != coloursBefore[static_cast<size_t>(k)])
+            d_.m_controls.Repaint(ResultLabelControlId(k), false);
     }
 }
 
-void CMeasureTools::CancelMeasureSequence() {
+bool CMeasureTools::ClickReachesTool(int viewCode) const {
+    if (d_.m_nRunState != kFrozen)
+        return false;
+    const bool strip = viewCode == kViewRight && d_.m_nDisplayMode == kDisplayBM;
+    const int item = d_.m_nObItem;
+    switch (d_.m_nTool) {
+        case kToolDistance:
+            return true;
+        case kToolArea:
+        case kToolEllipse:
+            return !strip;
+        case kToolObgy:
+            return d_.m_nObSelectedImage >= 0 &&
+                   (item == ObItemAc || item == ObItemHc || IsTwoPointObItem(item));
+        default:
+            return false;
+    }
+}
+
+void CMeasureTools::EndClickSequence() {
     d_.MeasureClickState = 0;
     d_.m_nPressView = 0;
     HideLoupe();
+}
+
+void CMeasureTools::CancelMeasureSequence() {
+    EndClickSequence();
     for (int vc : {kViewMain, kViewLeft, kViewRight})
         DropOpenPair(vc, true);
     for (int vc : {kViewMain, kViewLeft, kViewRight}) {

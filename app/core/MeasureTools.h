@@ -104,6 +104,11 @@ private:
     void HideLoupe();
     int CurrentCineFrame() const;
 
+    // Whether a click in the view goes to a tool that places points there; only such a tool
+    // keeps a click sequence open from one click to the next.
+    bool ClickReachesTool(int viewCode) const;
+    void EndClickSequence();
+
     void DistanceMouse(int viewCode, int otherViewCode, draw::Point p);
     void ShowPairText(int viewCode, int pointIndex, int pair);
     void DropOpenPair(int viewCode, bool showDash);

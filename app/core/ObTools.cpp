@@ -364,6 +364,9 @@ void CMeasureTools::DrawObgyResults(Image32& buffer) {
 }
 
 void CMeasureTools::ClearMeasurements() {
+    // Nothing is left for a second click to finish: the next click starts anew.
+    EndClickSequence();
+    d_.m_nTraceView = 0;
     for (int vc : {kViewMain, kViewLeft, kViewRight}) {
         CCstmPictureCtrl& v = View(vc);
         v.m_nDistanceCount = 0;

@@ -1,20 +1,24 @@
 // The real main window's mouse, menu and resize with the simulated probe in stepped mode:
 // pointer clicks through the window system reach the core's routing, a press released on
 // another view abandons, the BB indicator, the M-line and the depth-scale focus follow
-// clicks, the tool buttons switch the screen, a forced maximised size enlarges the views,
-// and the header's menu opens the version box. Screenshots of the layouts go to artifacts/.
+// clicks, the tool buttons switch the screen, the label of the distance under way is lit
+// behind its text, a forced maximised size enlarges the views, and the header's menu opens
+// the version box. Screenshots of the layouts go to artifacts/.
 #include <gtest/gtest.h>
 #include <wx/menu.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <numbers>
 #include <thread>
 
 #include "app/AboutDlg.h"
+#include "app/ColorLabel.h"
 #include "app/MainFrame.h"
 #include "app/core/KALVEXDlg.h"
+#include "app/core/LabelColours.h"
 #include "app/core/MainGlobals.h"
 #include "common/AppFolders.h"
 #include "platform/StringUtil.h"
@@ -245,4 +249,19 @@ TEST_F(MainInputTest, TheHeadersMenuOpensTheVersionBox) {
     EXPECT_EQ(hardware, "H/W: " + platform::Format("%08X-%08X-%08X", probe->GetHardwareId(),
                                                    probe->GetVersionB(), probe->GetVersionA()));
     EXPECT_FALSE(Core().m_bBusy);
+}
+
+TEST_F(MainInputTest, TheLabelOfTheDistanceUnderWayIsLitBehindItsTextOnly) {
+    Live();
+    Freeze();
+    ClickControl(IDC_DIST);
+    Click(OnScreen(frame_->ViewWindow(kViewMain), 100, 100));
+    ASSERT_EQ(Core().m_viewMain.m_nDistanceCount, 1);
+    auto* label = dynamic_cast<CColorLabel*>(frame_->Controls().Find(kResultLabels[0]));
+    ASSERT_NE(label, nullptr);
+    const Image32 pixels = label->Render();
+    const uint32_t lit = MeasureLabelHighlight(Core().m_crBack).ToPixel();
+    const uint32_t* first = pixels.data();
+    EXPECT_NE(std::count(first, first + static_cast<size_t>(pixels.width()) * pixels.height(), lit), 0);
+    EXPECT_EQ(pixels.At(pixels.width() - 2, pixels.height() / 2), Core().m_crBack.ToPixel());
 }

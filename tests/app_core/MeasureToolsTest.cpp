@@ -712,3 +712,120 @@ TEST_F(MeasureTest, APairDroppedByAClickInAnotherViewLeavesThePicture) {
             << c.what << ": the dropped point still shows";
     }
 }
+
+// A click that reaches no tool leaves nothing half-way: the tool's next click is a first one,
+// which starts the measurement and lets its free end follow the mouse.
+TEST_F(MeasureTest, AClickThatReachesNoToolLeavesNoSequenceForTheNextClick) {
+    dlg->m_bActive = true;
+    stills.depths[0] = 100;
+    struct Case {
+        const char* what;
+        int display, tool, run;
+        int before;  // the view of the click that reaches no tool
+        int view;    // the view of the tool's first click
+    } cases[] = {
+        {"OB/GY BPD: a click while live, then frozen", kDisplayB, kToolObgy, kLive, kViewMain, kViewMain},
+        {"area: a click on the M-mode strip, then on the B image", kDisplayBM, kToolArea, kFrozen, kViewRight,
+         kViewLeft},
+    };
+    const draw::Point p{100, 100};
+    const draw::Point q{100, 200};
+    for (const Case& c : cases) {
+        M().ClearMeasurements();
+        for (auto* v : {&dlg->m_viewMain, &dlg->m_viewLeft, &dlg->m_viewRight}) {
+            v->ClearTraceMarks();
+            v->m_anObgyStep.fill(0);
+        }
+        dlg->m_nDisplayMode = c.display;
+        dlg->m_nTool = c.tool;
+        dlg->m_nObSelectedImage = 0;
+        if (c.tool == kToolObgy)
+            M().SelectObItem(ObItemBpd);
+        auto mouse = [&](int message, int view, draw::Point at) {
+            const draw::Rect r = dlg->ViewRect(view);
+            dlg->PreTranslateMouse(MouseMessage{message, {r.left + at.x, r.top + at.y}});
+        };
+        dlg->m_nRunState = c.run;
+        mouse(WM_LBUTTONDOWN, c.before, {30, 40});
+        mouse(WM_LBUTTONUP, c.before, {30, 40});
+        dlg->m_nRunState = kFrozen;
+        mouse(WM_LBUTTONDOWN, c.view, p);
+        mouse(WM_LBUTTONUP, c.view, p);
+        mouse(WM_MOUSEMOVE, c.view, q);
+        EXPECT_EQ(dlg->MeasureClickState, 2) << c.what;
+        EXPECT_EQ(dlg->m_nPressView, c.view) << c.what;
+        const CCstmPictureCtrl& v = dlg->View(c.view);
+        if (c.tool == kToolObgy) {
+            EXPECT_EQ(v.m_anObgyStep[ObItemBpd - 1], 1) << c.what;
+            EXPECT_EQ(v.m_aptObgy[1], q) << c.what << ": the free end does not follow the mouse";
+        } else {
+            EXPECT_EQ(v.m_avecTrace[0], (std::vector<draw::Point>{p})) << c.what;
+            EXPECT_EQ(dlg->m_nTraceView, c.view) << c.what;
+        }
+    }
+}
+
+// Stepping onto a frame of another depth removes the pair under way, and the next click
+// starts a new one.
+TEST_F(MeasureTest, ACineStepToAnotherDepthEndsThePairUnderWay) {
+    FrameRecord deep;
+    deep.depth = 200;
+    Proc().Cine().Commit(Image8(480, 480, 60), deep, MLineSample{}, 0.0, 200);
+    Proc().Cine().SetCurrentIndex(0);
+    Proc().SetDepth(100);
+    Tool(kToolDistance);
+    Click(kViewMain, 10, 10);
+    Move(kViewMain, 50, 50);
+    ASSERT_EQ(dlg->m_viewMain.m_nDistanceCount, 1);
+    dlg->ExecCommand(kCmdCineNext);
+    ASSERT_EQ(Proc().GetDepth(), 200);
+    EXPECT_EQ(dlg->m_viewMain.m_nDistanceCount, 0);
+    Click(kViewMain, 0, 0);
+    Move(kViewMain, 94, 0);
+    EXPECT_EQ(dlg->m_viewMain.m_nDistanceCount, 1);
+    EXPECT_EQ(dlg->m_viewMain.m_aptDistance[1], (draw::Point{94, 0}));
+    EXPECT_EQ(Label(0), "40.0 mm");
+}
+
+// A result label lights up while its measurement is under way. Its text may stay the same
+// when the measurement ends, so a click that changes a label's colours paints it again.
+TEST_F(MeasureTest, ALabelWhoseColoursAClickChangesPaintsAgain) {
+    const std::vector<draw::Point> pairs = {{10, 10}, {57, 10}, {10, 30}, {57, 30}, {10, 50},
+                                            {57, 50}, {10, 70}, {57, 70}, {10, 90}, {57, 90}};
+    struct Case {
+        const char* what;
+        int display, tool, view;
+        std::vector<draw::Point> clicks;
+    } cases[] = {
+        {"distance, B", kDisplayB, kToolDistance, kViewMain, pairs},
+        {"distance, B image of BM", kDisplayBM, kToolDistance, kViewLeft, pairs},
+        {"area", kDisplayB, kToolArea, kViewMain, {{100, 100}, {200, 100}, {200, 200}, {101, 101}}},
+    };
+    for (const Case& c : cases) {
+        M().ClearMeasurements();
+        dlg->m_nDisplayMode = c.display;
+        dlg->m_nTool = c.tool;
+        int changes = 0;
+        for (const draw::Point p : c.clicks) {
+            for (int message : {kMsgLButtonDown, kMsgLButtonUp}) {
+                std::array<CKALVEXDlg::CtlColours, kResultLabelCount> before{};
+                std::array<int, kResultLabelCount> repaints{};
+                for (int k = 0; k < kResultLabelCount; ++k) {
+                    before[static_cast<size_t>(k)] = dlg->OnCtlColor(ResultLabelControlId(k));
+                    repaints[static_cast<size_t>(k)] = side.controls.repaints[ResultLabelControlId(k)];
+                }
+                M().OnMeasureLButton(c.view, {message, p});
+                for (int k = 0; k < kResultLabelCount; ++k) {
+                    const int id = ResultLabelControlId(k);
+                    if (dlg->OnCtlColor(id) == before[static_cast<size_t>(k)])
+                        continue;
+                    ++changes;
+                    EXPECT_GT(side.controls.repaints[id], repaints[static_cast<size_t>(k)])
+                        << c.what << ": label " << k << " keeps its old colours after the click at " << p.x
+                        << "," << p.y;
+                }
+            }
+        }
+        EXPECT_GT(changes, 0) << c.what;
+    }
+}
