@@ -248,3 +248,25 @@ TEST(PrintJob, ThroughThePrinterSeam) {
         EXPECT_EQ(boxes.shown()[0].text, "Bitmap Load Error.");
     }
 }
+
+TEST(PrintJob, PrintToFileIsNumberedPastTheFilesThereAndFitsAFileName) {
+    testsupport::TempDir dir;
+    const std::string folder = dir / "";
+    EXPECT_EQ(PrintToFilePath(folder, "", ".pdf"), folder + "output.pdf");
+    EXPECT_EQ(PrintToFilePath(folder, "0001 A/B", ".pdf"), folder + "0001 A_B.pdf");
+    for (const char* taken : {"0001 A_B.pdf", "0001 A_B_2.pdf"})
+        testsupport::WriteAll(folder + taken, "%PDF");
+    EXPECT_EQ(PrintToFilePath(folder, "0001 A/B", ".pdf"), folder + "0001 A_B_3.pdf");
+
+    // A long id and a name in Japanese run over the 255 bytes of a file name: the name is cut at
+    // a character's start, and cut again where a number needs the room.
+    std::string title = std::string(63, '7') + " ";
+    for (int i = 0; i < 64; ++i)
+        title += "\u3042";
+    const std::string first = PrintToFilePath(folder, title, ".pdf");
+    EXPECT_EQ(first, folder + title.substr(0, 64 + 3 * 62) + ".pdf");
+    testsupport::WriteAll(first, "%PDF");
+    const std::string second = PrintToFilePath(folder, title, ".pdf");
+    EXPECT_EQ(second, folder + title.substr(0, 64 + 3 * 61) + "_2.pdf");
+    EXPECT_TRUE(platform::IsValidUtf8(second));
+}
