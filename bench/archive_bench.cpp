@@ -2,7 +2,8 @@
 // the local disk (512 frames, three depth changes, the final flush included; target under
 // 2 s), its compose and write cost per frame, the list of a patient with 1,000 items (700
 // stills, 300 cines; under 1 s, no picture decoded) and the load of a 512-frame cine for
-// review (under 1 s; from a cold cache under 0.5 s). The data root is a temporary folder on
+// review (under 1 s; from a cold cache under 0.5 s), and a still store beside 10 to 10,000
+// items (the window is frozen meanwhile). The data root is a temporary folder on
 // the local disk.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -175,9 +176,10 @@ void BM_WriteFrameFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteFrameFiles)->Unit(benchmark::kMicrosecond)->Iterations(512);
 
-// Plants 1,000 items (700 stills, 300 cines) in the patient's folder, copies of one stored
-// cine's record, sidecar and frame.
-void Plant1000Items(BenchArchive& archiveRoot) {
+// Plants `count` items (seven stills in ten, the rest cines) in the patient's folder, copies of
+// one stored cine's record, sidecar and frame, with the ids 1 to `count` in stamp order and
+// the patient file's last id at `count`, as a patient's own stores leave them.
+void PlantItems(BenchArchive& archiveRoot, int count) {
     const BenchCine cine;
     archive::StoreIdentity who{"0001", 1, "bench", "1.4.2.0"};
     // One stored still and one stored cine give the bytes every planted item copies.
@@ -203,15 +205,22 @@ void Plant1000Items(BenchArchive& archiveRoot) {
     CUser user;
     user.m_strId = "0001";
     user.m_strName = "Bench";
+    user.m_nLastStoreInfoId = static_cast<uint64_t>(count);
     user.Save();
     std::string stillRecord = cineRecord;
     const size_t type = stillRecord.find("<store_type>2<");
     if (type != std::string::npos)
         stillRecord.replace(type, 14, "<store_type>1<");
-    for (int i = 0; i < 1000; ++i) {
-        const std::string stamp = platform::Format("2022010100%04d", i);
+    const size_t idAt = cineRecord.find(" id=\"");
+    const size_t idEnd = idAt == std::string::npos ? idAt : cineRecord.find('"', idAt + 5);
+    for (int i = 0; i < count; ++i) {
+        // One item a second from midnight on.
+        const std::string stamp = platform::Format("20220101%02d%02d%02d", i / 3600, i / 60 % 60, i % 60);
         const bool isCine = i % 10 >= 7;
-        platform::CreateFileUnsynced(folder + "/" + stamp + ".xml", isCine ? cineRecord : stillRecord);
+        std::string record = isCine ? cineRecord : stillRecord;
+        if (idEnd != std::string::npos)
+            record.replace(idAt, idEnd + 1 - idAt, platform::Format(" id=\"%d\"", i + 1));
+        platform::CreateFileUnsynced(folder + "/" + stamp + ".xml", record);
         const std::string base = isCine ? folder + "/" + stamp + ".cine/001" : folder + "/" + stamp;
         if (isCine)
             platform::CreateDirectories(folder + "/" + stamp + ".cine");
@@ -222,7 +231,7 @@ void Plant1000Items(BenchArchive& archiveRoot) {
 
 void BM_Fill1000Items(benchmark::State& state) {
     BenchArchive archiveRoot;
-    Plant1000Items(archiveRoot);
+    PlantItems(archiveRoot, 1000);
     const uint64_t decodes = platform::BmpDecodeCount();
     archive::ExamState exam;
     int listed = 0;
@@ -239,11 +248,12 @@ void BM_Fill1000Items(benchmark::State& state) {
 }
 BENCHMARK(BM_Fill1000Items)->Unit(benchmark::kMillisecond);
 
-// A still stored for a patient with 1,000 items: the next id looks at every store record on
-// disk, from the warm cache the list left (the picture and the records written, synced).
-void BM_StoreStillBeside1000Items(benchmark::State& state) {
+// A still stored for a patient with 10, 1,000 and 10,000 items (the argument), from the warm
+// cache the planting left: the records, the patient file and the picture written and synced.
+// The window is frozen for this long at each I.
+void BM_StoreStillBesideItems(benchmark::State& state) {
     BenchArchive archiveRoot;
-    Plant1000Items(archiveRoot);
+    PlantItems(archiveRoot, static_cast<int>(state.range(0)));
     archive::StoreIdentity who{"0001", 1, "bench", "1.4.2.0"};
     const Image32 rendered(480, 480, GreyPixel(90));
     FrameRecord shown;
@@ -259,7 +269,13 @@ void BM_StoreStillBeside1000Items(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_StoreStillBeside1000Items)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_StoreStillBesideItems)
+    ->Arg(10)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20);
 
 // A 512-frame cine stored in the bench's archive: its folder.
 std::string StoreBenchCine() {
