@@ -41,5 +41,8 @@ draw::Rect CColorLabel::TextRect() const {
 void CColorLabel::RenderInto(Image32& image) const {
     const LabelColours c = Colours();
     draw::FillRect(image, {0, 0, image.width(), image.height()}, c.back.ToPixel());
+    if (c.behindText && *c.behindText != c.back && !m_strText.empty())
+        draw::FillRect(image, draw::TextBox(TextRect(), m_strText, m_font, m_nFormat),
+                       c.behindText->ToPixel());
     draw::DrawText(image, TextRect(), m_strText, m_font, c.text.ToPixel(), m_nFormat);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/DrawnControl.h"
@@ -10,7 +11,8 @@
 
 struct LabelColours {
     Colorref text;
-    Colorref back;
+    Colorref back;                         // the whole label
+    std::optional<Colorref> behindText{};  // the cells the text takes, when they differ
 };
 
 class CColorLabel : public CDrawnControl {

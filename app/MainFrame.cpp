@@ -282,7 +282,7 @@ bool CMainFrame::Start(const std::string& patientId, const std::string& patientN
                 if (!m_pCore)
                     return LabelColours{Colorref::FromRgb(255, 255, 255), Colorref::FromRgb(0, 0, 14)};
                 const CKALVEXDlg::CtlColours colours = m_pCore->OnCtlColor(id);
-                return LabelColours{colours.text, colours.back};
+                return LabelColours{colours.text, colours.brush, colours.back};
             });
         }
     }

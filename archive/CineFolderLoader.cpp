@@ -1,11 +1,10 @@
 #include "archive/CineFolderLoader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "archive/ArchiveMessages.h"
@@ -13,7 +12,9 @@
 #include "common/AppFolders.h"
 #include "common/ArchiveNames.h"
 #include "common/User.h"
+#include "imaging/CineRing.h"
 #include "platform/BmpCodec.h"
+#include "platform/FileReadAhead.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 
@@ -22,16 +23,6 @@ namespace archive {
 namespace {
 
 constexpr int kFrameSide = 480;
-
-Image8 FitFrame(Image8&& picture) {
-    if (picture.width() == kFrameSide && picture.height() == kFrameSide)
-        return std::move(picture);
-    Image8 fitted(kFrameSide, kFrameSide, 0);
-    const int w = std::min(picture.width(), kFrameSide);
-    for (int y = 0; y < std::min(picture.height(), kFrameSide); ++y)
-        std::copy(picture.Row(y), picture.Row(y) + w, fitted.Row(y));
-    return fitted;
-}
 
 class OnceMessage {
 public:
@@ -56,25 +47,60 @@ bool IsFrameSidecarName(const std::string& name) {
     return CUser::MatchWildcard("???.info", name);
 }
 
-// Far more than a frame's picture or sidecar: a huge file under a frame's name is not pulled
-// into memory ahead of the load that refuses it.
-constexpr off_t kReadAheadBytes = 1 << 20;
+enum class EntryKind { Other, Image, Sidecar };
 
-// Asks the kernel to read every frame file of the folder at once: from a cold cache the disk
-// then works on many files together instead of one small read after the other.
-void ReadAhead(const std::string& folder, const std::vector<platform::DirEntry>& entries) {
-    for (const platform::DirEntry& e : entries) {
-        if (e.isDirectory || e.isSymlink || !(IsFrameImageName(e.name) || IsFrameSidecarName(e.name)))
-            continue;
-        const int fd = ::open(platform::JoinPath(folder, e.name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-            ::posix_fadvise(fd, 0, std::min(st.st_size, kReadAheadBytes), POSIX_FADV_WILLNEED);
-        ::close(fd);
-    }
+// What a folder entry is to the load, and the frame number of an image or sidecar.
+EntryKind Classify(const platform::DirEntry& e, int& number) {
+    if (e.isDirectory || e.name == "Body.bmp")
+        return EntryKind::Other;
+    const EntryKind kind = IsFrameImageName(e.name)     ? EntryKind::Image
+                           : IsFrameSidecarName(e.name) ? EntryKind::Sidecar
+                                                        : EntryKind::Other;
+    if (kind == EntryKind::Other)
+        return kind;
+    number = 0;
+    size_t digits = 0;
+    while (digits < e.name.size() && e.name[digits] >= '0' && e.name[digits] <= '9')
+        number = number * 10 + (e.name[digits++] - '0');
+    return digits == 3 ? kind : EntryKind::Other;  // three digits and the extension, nothing else
 }
+
+bool IsRingIndex(int index) {
+    return index >= 0 && index < kMaxCineFrames;
+}
+
+// Gives ring slots their pixels on a thread of its own, ahead of the load that decodes into
+// them: a first load spends most of its time in the page faults of new pixels.
+class PixelsAhead {
+public:
+    explicit PixelsAhead(CCineRing& ring) : ring_(ring) {}
+    ~PixelsAhead() {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+    PixelsAhead(const PixelsAhead&) = delete;
+    PixelsAhead& operator=(const PixelsAhead&) = delete;
+
+    void Start(std::vector<int> indices) {
+        try {
+            thread_ = std::thread([this, indices = std::move(indices)] {
+                for (int index : indices) {
+                    if (stop_)
+                        return;
+                    ring_.PreparePixels(index);
+                }
+            });
+        } catch (const std::system_error&) {
+            // No thread: the load makes each slot's pixels as it fills it.
+        }
+    }
+
+private:
+    CCineRing& ring_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
 
 }  // namespace
 
@@ -84,40 +110,63 @@ LoadedCine LoadCineFolder(const std::string& folder, const CineLoadSink& sink) {
     std::vector<platform::DirEntry> entries;
     out.folderRead = platform::ListDirectory(folder, entries);
     out.entries = static_cast<int>(entries.size());
-    ReadAhead(folder, entries);
-    OnceMessage loadError(kMsgBitmapLoadError);
-    OnceMessage infoError(kMsgInfoReadError);
-    Image8 picture;
-    int done = 0;
-    for (const platform::DirEntry& e : entries) {
-        if (sink.progress)
-            sink.progress(++done, out.entries);
-        if (e.isDirectory)
-            continue;
-        const bool image = IsFrameImageName(e.name);
-        const bool sidecar = IsFrameSidecarName(e.name);
-        if ((!image && !sidecar) || e.name == "Body.bmp")
-            continue;
-        int number = 0;
-        size_t digits = 0;
-        while (digits < e.name.size() && e.name[digits] >= '0' && e.name[digits] <= '9')
-            number = number * 10 + (e.name[digits++] - '0');
-        if (digits != 3)
-            continue;  // three digits and the extension, nothing else
-        const int index = number - 1;
-        if (index + 1 > out.count)
-            out.count = index + 1;
-        if (index < 0 || index >= kMaxCineFrames)
+
+    // The pictures are read ahead on another thread while each is decoded here; the kernel is
+    // asked for every frame file at once, so a cold disk works on many together.
+    std::vector<EntryKind> kinds(entries.size(), EntryKind::Other);
+    std::vector<int> numbers(entries.size(), 0);
+    std::vector<std::string> pictures;
+    std::vector<int> pictureIndices;
+    std::vector<std::string> hints;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const platform::DirEntry& e = entries[i];
+        kinds[i] = Classify(e, numbers[i]);
+        if (kinds[i] == EntryKind::Other)
             continue;
         const std::string path = platform::JoinPath(folder, e.name);
-        if (image) {
-            if (!platform::ReadBmpFileGrey(path, picture)) {
-                if (!sink.unreadFile || sink.unreadFile(path))
-                    loadError.Show();
-                continue;  // the frame stays black
+        if (!e.isSymlink)
+            hints.push_back(path);
+        if (kinds[i] == EntryKind::Image && IsRingIndex(numbers[i] - 1)) {
+            pictures.push_back(path);
+            pictureIndices.push_back(numbers[i] - 1);
+        }
+    }
+    if (sink.expect)
+        sink.expect(pictureIndices);
+    platform::FileReadAhead reader(std::move(pictures), std::move(hints), platform::kMaxBmpFileBytes);
+
+    OnceMessage loadError(kMsgBitmapLoadError);
+    OnceMessage infoError(kMsgInfoReadError);
+    Image8 unkept;  // where pictures go that nobody keeps
+    int done = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (sink.progress)
+            sink.progress(++done, out.entries);
+        if (kinds[i] == EntryKind::Other)
+            continue;
+        const int index = numbers[i] - 1;
+        if (index + 1 > out.count)
+            out.count = index + 1;
+        if (!IsRingIndex(index))
+            continue;
+        const std::string path = platform::JoinPath(folder, entries[i].name);
+        if (kinds[i] == EntryKind::Image) {
+            const std::string* bytes = reader.Next();
+            bool loaded = bytes != nullptr;
+            if (loaded) {
+                const FrameDecoder decode = [bytes](Image8& into) {
+                    return platform::DecodeBmpGreyFitted(*bytes, into);
+                };
+                if (sink.frame) {
+                    loaded = sink.frame(index, decode);
+                } else {
+                    if (unkept.empty())
+                        unkept.Resize(kFrameSide, kFrameSide);
+                    loaded = decode(unkept);
+                }
             }
-            if (sink.frame)
-                sink.frame(index, FitFrame(std::move(picture)));
+            if (!loaded && (!sink.unreadFile || sink.unreadFile(path)))
+                loadError.Show();  // the frame stays black
         } else {
             FrameRecord record;
             if (!ReadStoreInfo(path, record)) {
@@ -131,6 +180,20 @@ LoadedCine LoadCineFolder(const std::string& folder, const CineLoadSink& sink) {
         }
     }
     return out;
+}
+
+LoadedCine LoadCineIntoRing(const std::string& folder, CCineRing& ring, CineLoadSink sink) {
+    ring.ClearFrames();
+    // No record of an earlier cine may survive into this one.
+    for (int slot = 0; slot < kCineFrames; ++slot)
+        ring.SetFrameRecord(slot, FrameRecord{});
+    sink.frame = [&ring](int index, const FrameDecoder& decode) { return ring.FillFrame(index, decode); };
+    sink.record = [&ring](int index, const FrameRecord& record) { ring.SetFrameRecord(index, record); };
+    PixelsAhead pixels(ring);
+    sink.expect = [&pixels](const std::vector<int>& indices) { pixels.Start(indices); };
+    LoadedCine loaded = LoadCineFolder(folder, sink);
+    ring.Reset(std::min(loaded.count, kCineFrames));
+    return loaded;
 }
 
 bool LoadStoredPicture(const std::string& bmpPath, Image32& out) {

@@ -2,7 +2,8 @@
 // ring index n - 1. "Body.bmp" and other names are ignored; numbers beyond 512 raise the
 // count but load nothing; a gap leaves a black frame without a record. Records start
 // cleared, so no record of an earlier cine survives into this one. Each message at most
-// once per load.
+// once per load. The pictures are read a few ahead on another thread into buffers kept for
+// the load, and each is decoded here straight into the place that keeps it.
 #pragma once
 
 #include <functional>
@@ -13,12 +14,21 @@
 #include "imaging/FrameRecord.h"
 #include "platform/Image.h"
 
+class CCineRing;
+
 namespace archive {
 
+// Writes a frame's picture into the 480 x 480 grey image it is given (a foreign picture
+// clipped or padded to it); false, the image's pixels undefined, when the file is no picture.
+using FrameDecoder = std::function<bool(Image8& into)>;
+
 struct CineLoadSink {
-    // A frame's picture, 480 x 480 grey (a foreign picture clipped or padded to it).
-    std::function<void(int index, const Image8& frame)> frame;
+    // A frame's picture: runs `decode` on the image that keeps the frame and gives back what
+    // it returned. Unset: the pictures are only checked.
+    std::function<bool(int index, const FrameDecoder& decode)> frame;
     std::function<void(int index, const FrameRecord& record)> record;
+    // The indices whose pictures the load will decode, in that order, before the first.
+    std::function<void(const std::vector<int>& indices)> expect;
     // (entries done, entries in all), once per entry of the folder.
     std::function<void(int done, int total)> progress;
     // A frame's picture or sidecar that did not read: true when its message is due (unset:
@@ -34,6 +44,12 @@ struct LoadedCine {
 };
 
 LoadedCine LoadCineFolder(const std::string& folder, const CineLoadSink& sink);
+
+// A stored cine into a review ring, as the review opens it: the ring is cleared (frames,
+// records, indices), each picture decoded into its slot and each record set, and the ring's
+// count set to the frames it holds (at most 512). The sink's frame and record are the ring's;
+// its progress and unreadFile are used as given.
+LoadedCine LoadCineIntoRing(const std::string& folder, CCineRing& ring, CineLoadSink sink);
 
 // A stored picture for the preview: the file decoded and fitted to 480 x 480 (a foreign
 // picture is clipped, or padded with black). False when it does not load.

@@ -1,6 +1,7 @@
 #include "archive/PatientRows.h"
 
 #include <algorithm>
+#include <numeric>
 
 PatientRow PatientRow::FromUser(const CUser& user) {
     return PatientRow{user.m_strId, user.m_strName, user.m_strSexText, user.m_strBirthdateText,
@@ -44,10 +45,18 @@ int ComparePatientItems(const PatientRow& a, const PatientRow& b, int sortCode) 
     return direction == 1 ? sign : -sign;
 }
 
-void SortPatientRows(std::vector<PatientRow>& rows, int sortCode) {
-    std::stable_sort(rows.begin(), rows.end(), [sortCode](const PatientRow& a, const PatientRow& b) {
-        return ComparePatientItems(a, b, sortCode) < 0;
+std::vector<size_t> SortPatientRows(std::vector<PatientRow>& rows, int sortCode) {
+    std::vector<size_t> before(rows.size());
+    std::iota(before.begin(), before.end(), size_t{0});
+    std::stable_sort(before.begin(), before.end(), [&rows, sortCode](size_t a, size_t b) {
+        return ComparePatientItems(rows[a], rows[b], sortCode) < 0;
     });
+    std::vector<PatientRow> sorted;
+    sorted.reserve(rows.size());
+    for (const size_t i : before)
+        sorted.push_back(std::move(rows[i]));
+    rows = std::move(sorted);
+    return before;
 }
 
 int PatientSortState::Click(int column) {

@@ -32,8 +32,9 @@ std::vector<PatientRow> CollectPatientRows(CUserList& users);
 // comparison, reversed for direction 0. A column above 3 or a direction above 1 compares equal.
 int ComparePatientItems(const PatientRow& a, const PatientRow& b, int sortCode);
 
-// Sorts the rows by the code; rows that compare equal keep their order.
-void SortPatientRows(std::vector<PatientRow>& rows, int sortCode);
+// Sorts the rows by the code; rows that compare equal keep their order. Gives, for each row
+// in its new place, the place it had before.
+std::vector<size_t> SortPatientRows(std::vector<PatientRow>& rows, int sortCode);
 
 // The direction of each column: a click toggles it, so the first click sorts descending.
 class PatientSortState {

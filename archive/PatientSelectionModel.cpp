@@ -1,5 +1,7 @@
 #include "archive/PatientSelectionModel.h"
 
+#include <algorithm>
+
 #include "archive/ArchiveStrings.h"
 #include "archive/NewPatient.h"
 #include "common/AppFolders.h"
@@ -59,11 +61,15 @@ void PatientSelectionModel::SearchByBirthdate(const platform::SystemTime& picked
     Fill();
 }
 
-bool PatientSelectionModel::SortByColumn(int column) {
+bool PatientSelectionModel::SortByColumn(int column, int* selectedRow) {
     const int code = sort_.Click(column);
     if (code < 0)
         return false;
-    SortPatientRows(rows_, code);
+    const std::vector<size_t> before = SortPatientRows(rows_, code);
+    if (selectedRow && HasRow(*selectedRow)) {
+        const auto at = std::find(before.begin(), before.end(), static_cast<size_t>(*selectedRow));
+        *selectedRow = static_cast<int>(at - before.begin());
+    }
     return true;
 }
 

@@ -43,8 +43,9 @@ public:
     // A date chosen in the picker: shown, kept as the next picker date, searched by its stored form.
     void SearchByBirthdate(const platform::SystemTime& picked);
 
-    // A click on a column header; false for a column that does not sort.
-    bool SortByColumn(int column);
+    // A click on a column header; false for a column that does not sort. The selected row
+    // (-1 for none), when given, follows its patient to the row it is sorted to.
+    bool SortByColumn(int column, int* selectedRow = nullptr);
 
     // OK or a double click with the selected row (-1 for none): the choice is set; false after
     // "Data is not chosen.".

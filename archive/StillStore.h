@@ -1,7 +1,7 @@
 // The still store: one rendered 480 x 480 picture of the image area and the shown frame's
 // record become a stored still of the current patient. The files are written so that a
-// crash, a power loss or a full disk never leaves a half item in the list: the store
-// record, the patient file (id raised), the sidecar, and the image last, because the image
+// crash, a power loss or a full disk never leaves a half item in the list: the patient
+// file (id raised), the store record, the sidecar, and the image last, because the image
 // is what the list looks for.
 #pragma once
 

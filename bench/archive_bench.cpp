@@ -1,14 +1,23 @@
 // The archive's speed targets: the cine store from the frozen cine to the renamed folder on
 // the local disk (512 frames, three depth changes, the final flush included; target under
 // 2 s), its compose and write cost per frame, the list of a patient with 1,000 items (700
-// stills, 300 cines; under 1 s, no picture decoded) and the load of a 512-frame cine for
-// review (under 1 s; from a cold cache under 0.5 s). The data root is a temporary folder on
-// the local disk.
+// stills, 300 cines; under 1 s, no picture decoded), the open of a 512-frame cine for
+// review (a re-open under 0.3 s, and the first open of a process from a cold cache within
+// 1.15 x the floor of reading the same files into kept memory, measured beside it), and a
+// still store beside 10 to 10,000 items (the window is frozen meanwhile). The data root is a
+// temporary folder on the local disk.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "archive/CineFolderLoader.h"
@@ -23,6 +32,7 @@
 #include "imaging/CineRing.h"
 #include "platform/BmpCodec.h"
 #include "platform/Clock.h"
+#include "platform/FileReadAhead.h"
 #include "platform/FileSystem.h"
 #include "platform/StringUtil.h"
 #ifdef TORVIK_HAVE_APP
@@ -175,9 +185,10 @@ void BM_WriteFrameFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteFrameFiles)->Unit(benchmark::kMicrosecond)->Iterations(512);
 
-// Plants 1,000 items (700 stills, 300 cines) in the patient's folder, copies of one stored
-// cine's record, sidecar and frame.
-void Plant1000Items(BenchArchive& archiveRoot) {
+// Plants `count` items (seven stills in ten, the rest cines) in the patient's folder, copies of
+// one stored cine's record, sidecar and frame, with the ids 1 to `count` in stamp order and
+// the patient file's last id at `count`, as a patient's own stores leave them.
+void PlantItems(BenchArchive& archiveRoot, int count) {
     const BenchCine cine;
     archive::StoreIdentity who{"0001", 1, "bench", "1.4.2.0"};
     // One stored still and one stored cine give the bytes every planted item copies.
@@ -203,15 +214,22 @@ void Plant1000Items(BenchArchive& archiveRoot) {
     CUser user;
     user.m_strId = "0001";
     user.m_strName = "Bench";
+    user.m_nLastStoreInfoId = static_cast<uint64_t>(count);
     user.Save();
     std::string stillRecord = cineRecord;
     const size_t type = stillRecord.find("<store_type>2<");
     if (type != std::string::npos)
         stillRecord.replace(type, 14, "<store_type>1<");
-    for (int i = 0; i < 1000; ++i) {
-        const std::string stamp = platform::Format("2022010100%04d", i);
+    const size_t idAt = cineRecord.find(" id=\"");
+    const size_t idEnd = idAt == std::string::npos ? idAt : cineRecord.find('"', idAt + 5);
+    for (int i = 0; i < count; ++i) {
+        // One item a second from midnight on.
+        const std::string stamp = platform::Format("20220101%02d%02d%02d", i / 3600, i / 60 % 60, i % 60);
         const bool isCine = i % 10 >= 7;
-        platform::CreateFileUnsynced(folder + "/" + stamp + ".xml", isCine ? cineRecord : stillRecord);
+        std::string record = isCine ? cineRecord : stillRecord;
+        if (idEnd != std::string::npos)
+            record.replace(idAt, idEnd + 1 - idAt, platform::Format(" id=\"%d\"", i + 1));
+        platform::CreateFileUnsynced(folder + "/" + stamp + ".xml", record);
         const std::string base = isCine ? folder + "/" + stamp + ".cine/001" : folder + "/" + stamp;
         if (isCine)
             platform::CreateDirectories(folder + "/" + stamp + ".cine");
@@ -222,7 +240,7 @@ void Plant1000Items(BenchArchive& archiveRoot) {
 
 void BM_Fill1000Items(benchmark::State& state) {
     BenchArchive archiveRoot;
-    Plant1000Items(archiveRoot);
+    PlantItems(archiveRoot, 1000);
     const uint64_t decodes = platform::BmpDecodeCount();
     archive::ExamState exam;
     int listed = 0;
@@ -239,11 +257,12 @@ void BM_Fill1000Items(benchmark::State& state) {
 }
 BENCHMARK(BM_Fill1000Items)->Unit(benchmark::kMillisecond);
 
-// A still stored for a patient with 1,000 items: the next id looks at every store record on
-// disk, from the warm cache the list left (the picture and the records written, synced).
-void BM_StoreStillBeside1000Items(benchmark::State& state) {
+// A still stored for a patient with 10, 1,000 and 10,000 items (the argument), from the warm
+// cache the planting left: the records, the patient file and the picture written and synced.
+// The window is frozen for this long at each I.
+void BM_StoreStillBesideItems(benchmark::State& state) {
     BenchArchive archiveRoot;
-    Plant1000Items(archiveRoot);
+    PlantItems(archiveRoot, static_cast<int>(state.range(0)));
     archive::StoreIdentity who{"0001", 1, "bench", "1.4.2.0"};
     const Image32 rendered(480, 480, GreyPixel(90));
     FrameRecord shown;
@@ -259,7 +278,13 @@ void BM_StoreStillBeside1000Items(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_StoreStillBeside1000Items)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_StoreStillBesideItems)
+    ->Arg(10)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20);
 
 // A 512-frame cine stored in the bench's archive: its folder.
 std::string StoreBenchCine() {
@@ -271,24 +296,20 @@ std::string StoreBenchCine() {
     return stored.folder;
 }
 
-// Loads a stored cine into the review ring, as the review does.
-int LoadForReview(const std::string& folder, CCineRing& review) {
-    archive::CineLoadSink sink;
-    sink.frame = [&](int i, const Image8& f) { review.StoreFrame(i, f); };
-    sink.record = [&](int i, const FrameRecord& r) { review.SetFrameRecord(i, r); };
-    return archive::LoadCineFolder(folder, sink).count;
+// Page faults of this process so far.
+struct Faults {
+    long minor = 0;
+    long major = 0;
+};
+Faults FaultsNow() {
+    rusage ru{};
+    ::getrusage(RUSAGE_SELF, &ru);
+    return {ru.ru_minflt, ru.ru_majflt};
 }
 
-void BM_LoadCine512(benchmark::State& state) {
-    BenchArchive archiveRoot;
-    const std::string folder = StoreBenchCine();
-    CCineRing review;
-    for (auto _ : state) {
-        review.ClearFrames();
-        benchmark::DoNotOptimize(LoadForReview(folder, review));
-    }
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
-BENCHMARK(BM_LoadCine512)->Unit(benchmark::kMillisecond);
 
 // Drops the page cache of every file in a folder, as after a restart: clean pages go, so
 // the next read comes from the disk.
@@ -305,20 +326,195 @@ void EvictFolder(const std::string& folder) {
     }
 }
 
-// The same load from a cold cache: a cine stored in an earlier session (target under 0.5 s).
-void BM_LoadCine512Cold(benchmark::State& state) {
+// The floor of an open: the cine folder's files read, with the read-ahead the load asks for,
+// into memory that is kept: one mapping, touched before the first read and not shared with
+// the forked opens (whose copy-on-write faults would otherwise land on the floor).
+class ReadFloor {
+public:
+    explicit ReadFloor(const std::string& folder) : folder_(folder) {
+        std::vector<platform::DirEntry> entries;
+        platform::ListDirectory(folder, entries);
+        for (const auto& e : entries) {
+            const std::string path = platform::JoinPath(folder, e.name);
+            struct stat st {};
+            if (e.isDirectory || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+                continue;
+            files_.push_back({path, bytes_, static_cast<size_t>(st.st_size)});
+            paths_.push_back(path);
+            bytes_ += static_cast<size_t>(st.st_size);
+        }
+        void* kept = ::mmap(nullptr, std::max<size_t>(bytes_, 1), PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (kept == MAP_FAILED)
+            return;
+        ::madvise(kept, std::max<size_t>(bytes_, 1), MADV_DONTFORK);
+        memory_ = static_cast<char*>(kept);
+        std::memset(memory_, 1, bytes_);
+    }
+    ~ReadFloor() {
+        if (memory_)
+            ::munmap(memory_, std::max<size_t>(bytes_, 1));
+    }
+    ReadFloor(const ReadFloor&) = delete;
+    ReadFloor& operator=(const ReadFloor&) = delete;
+
+    // Bytes read.
+    size_t Run() {
+        if (!memory_)
+            return 0;
+        std::vector<platform::DirEntry> entries;
+        platform::ListDirectory(folder_, entries);  // the open lists the folder too
+        platform::HintFilesWillBeRead(paths_);
+        size_t read = 0;
+        for (const File& f : files_) {
+            const int fd = ::open(f.path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            for (size_t got = 0; got < f.size;) {
+                const ssize_t n = ::read(fd, memory_ + f.offset + got, f.size - got);
+                if (n <= 0)
+                    break;
+                got += static_cast<size_t>(n);
+                read += static_cast<size_t>(n);
+            }
+            ::close(fd);
+        }
+        return read;
+    }
+
+private:
+    struct File {
+        std::string path;
+        size_t offset;
+        size_t size;
+    };
+    std::string folder_;
+    std::vector<File> files_;
+    std::vector<std::string> paths_;
+    size_t bytes_ = 0;
+    char* memory_ = nullptr;
+};
+
+struct OpenFigures {
+    double seconds = 0;
+    long minorFaults = 0;
+    long majorFaults = 0;
+    int frames = 0;
+};
+
+// Opens a stored cine into a review ring as the review does.
+OpenFigures OpenCine(const std::string& folder, CCineRing& review) {
+    const Faults before = FaultsNow();
+    const auto start = std::chrono::steady_clock::now();
+    const archive::LoadedCine loaded = archive::LoadCineIntoRing(folder, review, {});
+    OpenFigures f;
+    f.seconds = SecondsSince(start);
+    const Faults after = FaultsNow();
+    f.minorFaults = after.minor - before.minor;
+    f.majorFaults = after.major - before.major;
+    f.frames = loaded.count;
+    return f;
+}
+
+// The first open of a process that never opened a cine: a forked child with a new review ring.
+OpenFigures OpenCineInFreshProcess(const std::string& folder) {
+    OpenFigures f;
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return f;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        CCineRing review;
+        const OpenFigures child = OpenCine(folder, review);
+        const ssize_t written = ::write(pipeFds[1], &child, sizeof child);
+        ::_exit(written == sizeof child ? 0 : 1);
+    }
+    ::close(pipeFds[1]);
+    if (pid > 0) {
+        if (::read(pipeFds[0], &f, sizeof f) != sizeof f)
+            f = OpenFigures{};
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+    ::close(pipeFds[0]);
+    return f;
+}
+
+// Totals of open and floor over the iterations, as counters.
+struct OpenTally {
+    double openSeconds = 0;
+    double floorSeconds = 0;
+    double minorFaults = 0;
+    double majorFaults = 0;
+    double floorMinorFaults = 0;
+    int runs = 0;
+
+    void Add(const OpenFigures& open, double floorSeconds_, long floorMinor) {
+        openSeconds += open.seconds;
+        floorSeconds += floorSeconds_;
+        minorFaults += static_cast<double>(open.minorFaults);
+        majorFaults += static_cast<double>(open.majorFaults);
+        floorMinorFaults += static_cast<double>(floorMinor);
+        ++runs;
+    }
+    void Report(benchmark::State& state) const {
+        if (runs == 0)
+            return;
+        state.counters["open_ms"] = 1000.0 * openSeconds / runs;
+        state.counters["floor_ms"] = 1000.0 * floorSeconds / runs;
+        state.counters["x_floor"] = floorSeconds > 0 ? openSeconds / floorSeconds : 0.0;
+        state.counters["minflt"] = minorFaults / runs;
+        state.counters["majflt"] = majorFaults / runs;
+        state.counters["floor_minflt"] = floorMinorFaults / runs;
+    }
+};
+
+// Each run reads the floor, then opens: both see the same machine at the same moment.
+template <typename Open>
+void RunOpenBeside(benchmark::State& state, const std::string& folder, bool cold, Open open) {
+    ReadFloor floor(folder);
+    floor.Run();  // touches nothing new from here on
+    OpenTally tally;
+    for (auto _ : state) {
+        if (cold)
+            EvictFolder(folder);
+        const Faults before = FaultsNow();
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(floor.Run());
+        const double floorSeconds = SecondsSince(start);
+        const long floorMinor = FaultsNow().minor - before.minor;
+        if (cold)
+            EvictFolder(folder);
+        const OpenFigures f = open();
+        if (f.frames != kCineFrames) {
+            state.SkipWithError("the cine did not open");
+            break;
+        }
+        state.SetIterationTime(f.seconds);
+        tally.Add(f, floorSeconds, floorMinor);
+    }
+    tally.Report(state);
+}
+
+// A re-open of the cine in the same process, from the page cache (target under 0.3 s).
+void BM_OpenCine512Warm(benchmark::State& state) {
     BenchArchive archiveRoot;
     const std::string folder = StoreBenchCine();
     CCineRing review;
-    for (auto _ : state) {
-        state.PauseTiming();
-        EvictFolder(folder);
-        review.ClearFrames();
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(LoadForReview(folder, review));
-    }
+    OpenCine(folder, review);  // the first open
+    RunOpenBeside(state, folder, false, [&] { return OpenCine(folder, review); });
 }
-BENCHMARK(BM_LoadCine512Cold)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_OpenCine512Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+// The first open of a process, of a cine stored in an earlier session: the files come from
+// the disk (target within 1.15 x the floor).
+void BM_OpenCine512Cold(benchmark::State& state) {
+    BenchArchive archiveRoot;
+    const std::string folder = StoreBenchCine();
+    RunOpenBeside(state, folder, true, [&] { return OpenCineInFreshProcess(folder); });
+}
+BENCHMARK(BM_OpenCine512Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // One thumbnail of a stored frame composed from its file (target under 3 ms), and the
 // memory the cache holds after the rows of 1,000 items were drawn (bounded near 32 MB).

@@ -15,7 +15,7 @@ const Image8& OrBlack(const Image8& image) {
 }
 }  // namespace
 
-CCineRing::CCineRing() : ring_(kCineFrames), records_(kCineFrames) {}
+CCineRing::CCineRing() : ring_(kCineFrames), written_(kCineFrames, false), records_(kCineFrames) {}
 
 void CCineRing::CopyPixels(const Image8& from, Image8& to) {
     const Image8& source = OrBlack(from);
@@ -32,6 +32,18 @@ Image8* CCineRing::FrameImage(int index) {
     if (index == kSpecialFrameB)
         return &special_[1];
     return nullptr;
+}
+
+const Image8& CCineRing::Shown(int index) {
+    if (IsRingIndex(index))
+        return written_[index] ? OrBlack(ring_[index]) : Black();
+    const Image8* image = FrameImage(index);
+    return image ? OrBlack(*image) : Black();
+}
+
+void CCineRing::MarkWritten(int index, bool written) {
+    if (IsRingIndex(index))
+        written_[index] = written;
 }
 
 FrameRecord* CCineRing::FrameRecordOf(int index) {
@@ -55,6 +67,7 @@ int CCineRing::Commit(const Image8& frame, const FrameRecord& record, const MLin
     const int slot = write_;
     records_[slot] = record;
     CopyPixels(frame, ring_[slot]);
+    written_[slot] = true;
     ++count_;
     current_ = newest_ = slot;
     if (++write_ >= kCineFrames) {
@@ -73,10 +86,9 @@ bool CCineRing::VisitFrame(int index,
                            const std::function<void(const Image8&, const FrameRecord&)>& visit) const {
     std::lock_guard lock(mutex_);
     auto* self = const_cast<CCineRing*>(this);
-    const Image8* image = self->FrameImage(index);
-    if (!image)
+    if (!self->FrameImage(index))
         return false;
-    visit(OrBlack(*image), *self->FrameRecordOf(index));
+    visit(self->Shown(index), *self->FrameRecordOf(index));
     return true;
 }
 
@@ -88,7 +100,7 @@ bool CCineRing::HasFrame(int index) const {
     if (!IsRingIndex(index))
         return false;
     std::lock_guard lock(mutex_);
-    return !ring_[index].empty();
+    return written_[index];
 }
 
 std::optional<FrameRecord> CCineRing::GetFrameRecord(int index) const {
@@ -159,8 +171,7 @@ void CCineRing::Reset(int count) {
 
 void CCineRing::ClearFrames() {
     std::lock_guard lock(mutex_);
-    for (Image8& image : ring_)
-        image = Image8();  // reads black again, and frees the pixels
+    std::fill(written_.begin(), written_.end(), false);
     write_ = current_ = 0;
     count_ = 0;
 }
@@ -172,7 +183,37 @@ CineError CCineRing::StoreFrame(int index, const Image8& source) {
         return CineError::Size;
     std::lock_guard lock(mutex_);
     CopyPixels(source, ring_[index]);
+    written_[index] = true;
     return CineError::None;
+}
+
+bool CCineRing::FillFrame(int index, const std::function<bool(Image8&)>& fill) {
+    if (!IsRingIndex(index))
+        return false;
+    std::lock_guard lock(mutex_);
+    Image8& slot = ring_[index];
+    if (slot.width() != kImageSize || slot.height() != kImageSize)
+        slot.Resize(kImageSize, kImageSize);
+    written_[index] = false;  // black unless fill finishes its picture
+    written_[index] = fill(slot);
+    return written_[index];
+}
+
+void CCineRing::PreparePixels(int index) {
+    if (!IsRingIndex(index))
+        return;
+    const auto hasPixels = [this, index] {
+        return ring_[index].width() == kImageSize && ring_[index].height() == kImageSize;
+    };
+    {
+        std::lock_guard lock(mutex_);
+        if (hasPixels())
+            return;
+    }
+    Image8 fresh(kImageSize, kImageSize);
+    std::lock_guard lock(mutex_);
+    if (!hasPixels() && !written_[index])
+        ring_[index] = std::move(fresh);
 }
 
 CineError CCineRing::CopyFrameSlot(int frameIndex, int slot, SlotDirection direction, int side,
@@ -186,11 +227,12 @@ CineError CCineRing::CopyFrameSlot(int frameIndex, int slot, SlotDirection direc
     const int s = frameIndex == kSpecialFrameA ? 0 : frameIndex == kSpecialFrameB ? 1 : (side == 2 ? 1 : 0);
     FrameRecord* record = FrameRecordOf(frameIndex);
     if (direction == SlotDirection::Store) {
-        CopyPixels(*frame, slots_[s][slot]);
+        CopyPixels(Shown(frameIndex), slots_[s][slot]);
         slotRecords_[s][slot] = *record;
         return CineError::None;
     }
     CopyPixels(slots_[s][slot], *frame);
+    MarkWritten(frameIndex, true);
     *record = slotRecords_[s][slot];
     if (frameIndex == kSpecialFrameA || frameIndex == kSpecialFrameB) {
         const int special = frameIndex == kSpecialFrameA ? 0 : 1;
@@ -208,7 +250,7 @@ CineError CCineRing::CopyFrameToSpecialSlot(int frameIndex, int special) {
     if (special < 0 || special > 1)
         return CineError::SlotIndex;
     std::lock_guard lock(mutex_);
-    CopyPixels(ring_[frameIndex], special_[special]);
+    CopyPixels(Shown(frameIndex), special_[special]);
     specialRecords_[special] = records_[frameIndex];
     specialDepth_[special] = records_[frameIndex].depth;
     specialFocus_[special] = records_[frameIndex].focus;

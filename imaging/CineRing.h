@@ -4,6 +4,7 @@
 // of it: the image thread commits a frame, its record, the indices and the M-line in one
 // step, and readers (drawing, stores) take the same lock per frame. Frame images are made
 // on first use, so an unused ring costs no pixel memory; a frame never written reads black.
+// Clearing keeps the pixels: the next stored cine is decoded into memory already mapped.
 #pragma once
 
 #include <array>
@@ -73,9 +74,18 @@ public:
     void Reset(int count = 0);
 
     // --- review: stored cines loaded frame by frame
-    // Black pixels everywhere, indices and count 0.
+    // Every ring frame reads black again, indices and count 0. The pixels stay allocated.
     void ClearFrames();
     CineError StoreFrame(int index, const Image8& source);
+    // Lets `fill` write ring slot `index` in place, under the lock: it gets the slot's
+    // 480 x 480 image with undefined pixels and says whether it wrote a picture; when it did
+    // not, the frame reads black. `fill` must not call back into the ring. False for an index
+    // outside 0..511 (fill not called) or when fill gave false.
+    bool FillFrame(int index, const std::function<bool(Image8&)>& fill);
+    // Gives ring slot `index` its pixels ahead of a fill, made outside the lock: the page
+    // faults of new pixels are most of a first load's time, and another thread can take them
+    // on. The frame still reads black. Nothing for a slot that has its pixels.
+    void PreparePixels(int index);
 
     // --- display slots and special frames
     // Store copies a frame and its record into slot `slot` of its side, Recall the other way.
@@ -94,11 +104,16 @@ private:
     static bool IsRingIndex(int index) { return index >= 0 && index < kCineFrames; }
     // The image and record behind a frame index (ring or special); null for any other.
     Image8* FrameImage(int index);
+    // What a frame shows: black for a ring slot not written since the last clear.
+    const Image8& Shown(int index);
+    // Marks a ring slot as holding a picture (true) or reading black (false).
+    void MarkWritten(int index, bool written);
     FrameRecord* FrameRecordOf(int index);
     static void CopyPixels(const Image8& from, Image8& to);
 
     mutable std::mutex mutex_;
     std::vector<Image8> ring_;
+    std::vector<bool> written_;  // per ring slot: a picture since the last clear
     std::vector<FrameRecord> records_;
     std::array<std::array<Image8, kSlotsPerSide>, 2> slots_;
     std::array<std::array<FrameRecord, kSlotsPerSide>, 2> slotRecords_{};

@@ -394,20 +394,10 @@ void CImageProc::ProcessBuffer(CRawBuf* buffer) {
         std::lock_guard lock(paramMutex_);
         notify = notify_;
     }
-    if (notify) {
-        ++framesNoticed_;
-        notice_->newest = framesNoticed_ << 32 | static_cast<uint32_t>(slot);
-        if (notice_->pending.exchange(true))
-            return;  // the waiting notice will give this newer slot
+    if (notify && notice_->Commit(slot)) {
         platform::PostToUi([notify, notice = notice_] {
-            // Free before the slot is read: a frame that comes from here on posts its own
-            // notice. That one finds this frame already given when no newer one came since.
-            notice->pending = false;
-            const uint64_t newest = notice->newest.load();
-            if (newest == notice->delivered)
-                return;
-            notice->delivered = newest;
-            notify(static_cast<int>(newest & 0xFFFFFFFFu));
+            if (const std::optional<int> newest = notice->Run())
+                notify(*newest);
         });
         DebugLog("PostMessage(%d)\n", slot);
     }

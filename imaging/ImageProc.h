@@ -21,6 +21,7 @@
 
 #include "imaging/CineRing.h"
 #include "imaging/FrameConverter.h"
+#include "imaging/FrameNotice.h"
 #include "imaging/ProbeGeometry.h"
 #include "imaging/StcCurve.h"
 #include "platform/Event.h"
@@ -155,14 +156,7 @@ private:
     platform::Event quit_{platform::Event::Reset::Auto};
     std::atomic<bool> stop_{false};
     std::function<void(int)> notify_;
-    struct FrameNotice {
-        std::atomic<bool> pending{false};
-        // The newest frame: its count since start in the high half, its slot in the low half.
-        std::atomic<uint64_t> newest{0};
-        uint64_t delivered = 0;  // UI thread only
-    };
-    std::shared_ptr<FrameNotice> notice_ = std::make_shared<FrameNotice>();
-    uint64_t framesNoticed_ = 0;  // image thread only
+    std::shared_ptr<CFrameNotice> notice_ = std::make_shared<CFrameNotice>();  // outlives posted notices
     std::thread thread_;
 
     mutable std::mutex idleMutex_;

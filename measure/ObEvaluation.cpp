@@ -111,7 +111,7 @@ ObEvaluationResult EvaluateOb(const ObEvaluationInput& in) {
         out.texts[e] = kObResultElementDefaults[e];
     out.saveImage = in.saveImage;
 
-    out.texts[ObResIdName] = platform::TruncateCodePoints(in.patientHeader, kPatientHeaderMaxCodePoints);
+    out.texts[ObResIdName] = platform::ShortenWithEllipsis(in.patientHeader, kPatientHeaderMaxCodePoints);
     const platform::SystemTime today = platform::GetLocalTime();
     out.texts[ObResDate] = in.dateFormat.FormatDate(today.wYear, today.wMonth, today.wDay);
 

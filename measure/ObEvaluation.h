@@ -44,7 +44,7 @@ extern const std::array<const char*, kObResultElementCount> kObResultElementIds;
 // The texts the page shows before the evaluation fills it.
 extern const std::array<const char*, kObResultElementCount> kObResultElementDefaults;
 
-// The patient line is cut to this many code points.
+// The patient line is shortened to this many code points, ending in "..." when it was cut.
 inline constexpr size_t kPatientHeaderMaxCodePoints = 60;
 
 struct ObEvaluationInput {

@@ -1,5 +1,6 @@
 #include "platform/BmpCodec.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -13,10 +14,6 @@ constexpr uint32_t kBiRgb = 0;
 constexpr uint32_t kBiBitfields = 3;
 // Larger pictures are not ours; the bound also keeps the size arithmetic far from overflow.
 constexpr int64_t kMaxSide = 32768;
-
-// The largest picture file read: the archive's pictures are 480 x 480 (under 1 MB at 32 bits);
-// a foreign picture of a few megapixels still loads, a huge file is refused unread.
-constexpr size_t kMaxBmpFileBytes = 8u << 20;
 
 std::atomic<uint64_t> g_decodes{0};
 
@@ -167,12 +164,11 @@ bool DecodeBmp(const std::string& bytes, Image32& out, std::string* error) {
     return true;
 }
 
-bool DecodeBmpGrey(const std::string& bytes, Image8& out, std::string* error) {
-    g_decodes.fetch_add(1, std::memory_order_relaxed);
-    Layout l;
-    if (!ReadLayout(bytes, l, error))
-        return false;
-    out.Resize(l.width, l.height);
+namespace {
+
+// The grey pixels of a checked file into `out`, which has the picture's size: every pixel is
+// written, so `out` needs no clearing first.
+void DecodeGreyPixels(const std::string& bytes, const Layout& l, Image8& out) {
     if (l.bits == 8) {
         // The grey of each palette entry once, then one lookup per pixel.
         uint8_t grey[256] = {};
@@ -193,9 +189,38 @@ bool DecodeBmpGrey(const std::string& bytes, Image8& out, std::string* error) {
             for (int x = 0; x < l.width; ++x)
                 dst[x] = grey[row[x]];
         }
-        return true;
+        return;
     }
     ForEachPixel(bytes, l, [&](int x, int y, uint32_t p) { out.At(x, y) = NearestGrey(p); });
+}
+
+}  // namespace
+
+bool DecodeBmpGrey(const std::string& bytes, Image8& out, std::string* error) {
+    g_decodes.fetch_add(1, std::memory_order_relaxed);
+    Layout l;
+    if (!ReadLayout(bytes, l, error))
+        return false;
+    if (out.width() != l.width || out.height() != l.height)
+        out.Resize(l.width, l.height);
+    DecodeGreyPixels(bytes, l, out);
+    return true;
+}
+
+bool DecodeBmpGreyFitted(const std::string& bytes, Image8& out, std::string* error) {
+    g_decodes.fetch_add(1, std::memory_order_relaxed);
+    Layout l;
+    if (!ReadLayout(bytes, l, error))
+        return false;
+    if (out.width() == l.width && out.height() == l.height) {
+        DecodeGreyPixels(bytes, l, out);
+        return true;
+    }
+    // A picture of another size: rare, so decoded aside and fitted.
+    Image8 picture(l.width, l.height);
+    DecodeGreyPixels(bytes, l, picture);
+    std::fill(out.data(), out.data() + out.size(), uint8_t{0});
+    out.CopyTopLeftFrom(picture);
     return true;
 }
 

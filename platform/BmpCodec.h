@@ -16,12 +16,18 @@ namespace platform {
 inline constexpr size_t kBmpFileHeaderSize = 14;
 inline constexpr size_t kBmpInfoHeaderSize = 40;
 inline constexpr size_t kBmpGreyPaletteSize = 256 * 4;
+// The largest picture file read: the archive's pictures are 480 x 480 (under 1 MB at 32 bits);
+// a foreign picture of a few megapixels still loads, a huge file is refused unread.
+inline constexpr size_t kMaxBmpFileBytes = 8u << 20;
 
 // Decodes a whole BMP file into 0x00RRGGBB pixels. False, with `error` saying why, for a file
 // that is not a BMP, uses a form not listed above, or is shorter than its header says.
 bool DecodeBmp(const std::string& bytes, Image32& out, std::string* error = nullptr);
 // The same, each pixel turned into the nearest grey level, round((r + g + b) / 3).
 bool DecodeBmpGrey(const std::string& bytes, Image8& out, std::string* error = nullptr);
+// The same into a picture that keeps its size: the file's top-left part that fits, black
+// where the file's picture ends. `out` is left as it was when the file does not decode.
+bool DecodeBmpGreyFitted(const std::string& bytes, Image8& out, std::string* error = nullptr);
 // Reading a file: only a regular file of at most 8 MiB is read at all.
 bool ReadBmpFile(const std::string& path, Image32& out, std::string* error = nullptr);
 bool ReadBmpFileGrey(const std::string& path, Image8& out, std::string* error = nullptr);

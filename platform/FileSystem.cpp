@@ -6,38 +6,47 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <string_view>
 
 namespace platform {
 
 bool ReadFile(const std::string& path, std::string& bytes, size_t maxBytes) {
-    bytes.clear();
     // Non-blocking: opening a FIFO for reading would otherwise wait for a writer for ever.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uintmax_t>(st.st_size) > maxBytes) {
-        ::close(fd);
+    const auto fail = [&] {
+        if (fd >= 0)
+            ::close(fd);
+        bytes.clear();
         return false;
-    }
-    bytes.reserve(static_cast<size_t>(st.st_size));
-    char buf[65536];
+    };
+    if (fd < 0)
+        return fail();
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uintmax_t>(st.st_size) > maxBytes)
+        return fail();
+    // Read straight into the string: one kept for files of one size is neither filled nor grown.
+    bytes.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    char more[4096];
     for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        const bool inPlace = got < bytes.size();
+        const ssize_t n =
+            inPlace ? ::read(fd, bytes.data() + got, bytes.size() - got) : ::read(fd, more, sizeof more);
         if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            bytes.clear();
-            return false;
+            if (errno == EINTR)
+                continue;
+            return fail();
         }
-        if (n == 0) break;
-        if (bytes.size() + static_cast<size_t>(n) > maxBytes) {  // grew while being read
-            ::close(fd);
-            bytes.clear();
-            return false;
-        }
-        bytes.append(buf, static_cast<size_t>(n));
+        if (n == 0)
+            break;
+        if (got + static_cast<size_t>(n) > maxBytes)  // grew while being read
+            return fail();
+        if (!inPlace)
+            bytes.append(more, static_cast<size_t>(n));
+        got += static_cast<size_t>(n);
     }
     ::close(fd);
+    bytes.resize(got);  // shrank while being read
     return true;
 }
 
@@ -107,6 +116,20 @@ bool ListDirectory(const std::string& folder, std::vector<DirEntry>& entries) {
     }
     ::closedir(dir);
     std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    return true;
+}
+
+bool ListNames(const std::string& folder, std::vector<std::string>& names) {
+    names.clear();
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return false;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view name = e->d_name;
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    ::closedir(dir);
     return true;
 }
 

@@ -40,4 +40,9 @@ struct DirEntry {
 // False when the folder cannot be read.
 bool ListDirectory(const std::string& folder, std::vector<DirEntry>& entries);
 
+// Only the names of a folder's entries other than "." and "..", unsorted and without looking
+// up what each one is: a quick look over a folder of many thousand files. False when the
+// folder cannot be read.
+bool ListNames(const std::string& folder, std::vector<std::string>& names);
+
 }  // namespace platform

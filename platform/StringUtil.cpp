@@ -95,6 +95,23 @@ std::string TruncateCodePoints(const std::string& utf8, size_t count) {
     return utf8.substr(0, i);
 }
 
+std::string ShortenWithEllipsis(const std::string& utf8, size_t maxCodePoints) {
+    static const std::string kEllipsis = "...";
+    if (CountCodePoints(utf8) <= maxCodePoints)
+        return utf8;
+    if (maxCodePoints <= kEllipsis.size())
+        return kEllipsis.substr(0, maxCodePoints);
+    std::string kept = TruncateCodePoints(utf8, maxCodePoints - kEllipsis.size());
+    const bool midWord = kept.back() != ' ' && utf8[kept.size()] != ' ';
+    const size_t space = kept.rfind(' ');
+    if (midWord && space != std::string::npos &&
+        CountCodePoints(kept.substr(0, space)) >= CountCodePoints(kept) / 2)
+        kept.resize(space);
+    while (!kept.empty() && kept.back() == ' ')
+        kept.pop_back();
+    return kept + kEllipsis;
+}
+
 bool IsValidUtf8(const std::string& text) {
     // Strict: the shortest form only, no surrogates, nothing above U+10FFFF. Overlong forms
     // would let the same name pass in two spellings (C0 AE is a second '.').

@@ -24,6 +24,11 @@ size_t CountCodePoints(const std::string& utf8);
 // The first `count` code points of a UTF-8 text.
 std::string TruncateCodePoints(const std::string& utf8, size_t count);
 
+// A text of at most `maxCodePoints`: the text itself when it is that short, else its start
+// followed by "...". The cut goes back to the end of a word when one ends in the second half of
+// what is kept; spaces before the "..." are dropped.
+std::string ShortenWithEllipsis(const std::string& utf8, size_t maxCodePoints);
+
 bool IsValidUtf8(const std::string& text);
 
 }  // namespace platform

@@ -113,6 +113,11 @@ bool CCaptureRecorder::Start(const std::string& patientId, const std::string& pa
     return true;
 }
 
+void CCaptureRecorder::SetPatient(const std::string& patientId, const std::string& patientName) {
+    m_strRecId = patientId;
+    m_strRecName = patientName;
+}
+
 bool CCaptureRecorder::OpenAviFile() {
     m_lastOpen = {};
     if (!m_pSession) {

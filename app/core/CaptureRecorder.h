@@ -30,6 +30,9 @@ public:
     // camera and its preview. True when ready to record; a camera that cannot be built
     // leaves the right half black.
     bool Start(const std::string& patientId, const std::string& patientName, bool withCamera, int xOffset);
+    // The patient whose exam is open: a SyncView recorder outlives a change of patient, and
+    // each recording is named for the patient it shows. Before OpenAviFile.
+    void SetPatient(const std::string& patientId, const std::string& patientName);
     // Names, reserves and opens the AVI and starts the writer. False with the path and
     // reason in LastOpen().
     bool OpenAviFile();

@@ -223,9 +223,12 @@ public:
     void OnMove();
     void ShowFingerView(bool show);
     // Colours of a static or button of the main dialog at paint time.
+    // The text, the cells behind it, and the rest of the control (the brush).
     struct CtlColours {
         Colorref text;
         Colorref back;
+        Colorref brush;
+        friend bool operator==(const CtlColours&, const CtlColours&) = default;
     };
     CtlColours OnCtlColor(int controlId) const;
     Colorref GetMeasureLabelColor(int label) const;
@@ -275,7 +278,7 @@ public:
     int m_nPicButtonToRestore = 0;
     int m_nHeldTicks = 0;
     bool m_bProbeLost = false;
-    bool m_bProbeGone = false;  // unplugged while live: "probe not found" stays until it is back
+    bool m_bProbeGone = false;  // lost and not reopened: "probe not found" stays until it is back
     int m_nObSelectedImage = -1;
     int m_nObGaModel = 0;
     int m_nEfwEquation = 0;
@@ -356,6 +359,7 @@ private:
     void SuspendProbe();
     void OnProbeGone();
     void ShowProbeGone();
+    void StayWithoutProbe();
     void PostUserMessage(int message);
     void ApplyLayoutRow(const LayoutRow& row);
     void ApplyBaseLayout(int layout, int subItem);

@@ -315,8 +315,8 @@ void CKALVEXDlg::SelectCineFrame() {
                                                              cine.GetSpecialDepth(1) != special1Before)
                                                           : proc->GetDepth() != depthBefore;
         if (changed) {
-            for (CCstmPictureCtrl* view : {&m_viewMain, &m_viewLeft, &m_viewRight})
-                view->ClearDistanceMarks();
+            // The measurements of another depth go, with the pair under way.
+            m_ports.measurement->ClearMeasurements();
             for (int id : kResultLabels) {
                 m_controls.SetText(id, "");
                 m_controls.Repaint(id, true);

@@ -31,7 +31,7 @@ void CKALVEXDlg::ToggleFreeze(int*, int*) {
         m_ports.window->SetWaitCursor(false);
         if (!opened) {
             if (reopening && m_bProbeLost)
-                SetBtn7Locked(true);
+                StayWithoutProbe();
             return;
         }
         if (reopening) {
@@ -49,6 +49,16 @@ void CKALVEXDlg::ToggleFreeze(int*, int*) {
         UnfreezeNow();
     else
         FreezeNow();
+}
+
+// The probe is still away after a retry. Frames frozen before it went are the user's to store
+// and measure, so the window stays on them (the viewer stays a click away); with none, the
+// window becomes the viewer that a start without a probe shows.
+void CKALVEXDlg::StayWithoutProbe() {
+    if (CapturedFrames() == 0)
+        SetBtn7Locked(true);
+    m_bProbeGone = true;
+    ShowProbeGone();
 }
 
 // Waits until the probe reports the stopped state, dispatching what waits on the UI thread

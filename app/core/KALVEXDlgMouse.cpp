@@ -223,8 +223,8 @@ void CKALVEXDlg::OnMeasureLButton(const MouseMessage& msg, int viewCode, int /*c
 }
 
 void CKALVEXDlg::AbandonPressSequence() {
-    // Released outside the view of the press while a sequence runs: it ends, and whatever
-    // it left half placed goes.
+    // Released outside the view of the press while a sequence runs: it ends, whatever it
+    // left half placed goes, and a first press gives back the pair it began over.
     if ((m_nLastClickView == 0 || m_nLastClickView != m_nPressView) && MeasureClickState > 0)
         m_ports.measurement->CancelMeasureSequence();
 }

@@ -123,7 +123,7 @@ Colorref CKALVEXDlg::GetMeasureLabelColor(int label) const {
 }
 
 CKALVEXDlg::CtlColours CKALVEXDlg::OnCtlColor(int controlId) const {
-    CtlColours c{m_crText, m_crBack};
+    CtlColours c{m_crText, m_crBack, m_crBack};
     if (controlId == IDC_STORE_CAPTION || controlId == IDC_MEASURE_CAPTION)
         c.text = Colorref::FromRgb(31, 117, 192);
     else if (controlId == IDC_PREVIEW)
@@ -135,17 +135,18 @@ CKALVEXDlg::CtlColours CKALVEXDlg::OnCtlColor(int controlId) const {
     }
     if (label < 0)
         return c;
+    // The brush stays the background: a highlight lights only the cells behind the text.
     const bool frozen = m_nRunState == kFrozen;
     if (!frozen || m_nTool == kToolNone || m_nTool == kToolObgy || m_nTool == kToolZoom)
-        return {OverlayColour(0), m_crBack};
+        return {OverlayColour(0), m_crBack, m_crBack};
     if (m_nTool == kToolDistance) {
         if (label < 4)
-            return {OverlayColour(label), GetMeasureLabelColor(label)};
+            return {OverlayColour(label), GetMeasureLabelColor(label), m_crBack};
         if (m_nDisplayMode == kDisplayBM)
-            return {OverlayColour((label - 4) / 3), GetMeasureLabelColor(label)};
-        return {OverlayColour(0), m_crBack};
+            return {OverlayColour((label - 4) / 3), GetMeasureLabelColor(label), m_crBack};
+        return {OverlayColour(0), m_crBack, m_crBack};
     }
     // Area and ellipse: label g and labels 4 + 3g to 6 + 3g form group g.
     const int group = label < 4 ? label : (label - 4) / 3;
-    return {OverlayColour(group), GetMeasureLabelColor(group)};
+    return {OverlayColour(group), GetMeasureLabelColor(group), m_crBack};
 }

@@ -74,15 +74,6 @@ void CMainArchive::OpenItem(int i) {
     d.m_controls.Show(IDC_REVIEW_TIME, true);
 
     archive::CineLoadSink sink;
-    if (review) {
-        // No record of an earlier cine may survive into this one.
-        for (int slot = 0; slot < kCineFrames; ++slot)
-            review->SetFrameRecord(slot, FrameRecord{});
-        sink.frame = [review](int index, const Image8& frame) { review->CopyFrameToReview(index, frame); };
-        sink.record = [review](int index, const FrameRecord& record) {
-            review->SetFrameRecord(index, record);
-        };
-    }
     // "now loading" over the folder's entries while the frames come in.
     bool progressShown = false;
     sink.progress = [&](int done, int total) {
@@ -95,12 +86,12 @@ void CMainArchive::OpenItem(int i) {
         progress_->Update(done);
     };
     sink.unreadFile = [this](const std::string& path) { return list_.ReportUnreadFile(path); };
-    const archive::LoadedCine loaded = archive::LoadCineFolder(item.cineFolder, sink);
+    const archive::LoadedCine loaded = review
+                                           ? archive::LoadCineIntoRing(item.cineFolder, review->Cine(), sink)
+                                           : archive::LoadCineFolder(item.cineFolder, sink);
     if (progressShown)
         progress_->End();
     reviewCount_ = loaded.count;
-    if (review)
-        review->Cine().Reset(ReviewFrames());
     pacer_.Load(loaded.records, loaded.count);
     d.m_ports.window->SetWaitCursor(false);
     DrawPlaybackFrame(0);

@@ -20,6 +20,15 @@ constexpr int kCmdMouseMain = 46;
 constexpr int kCmdMouseLeft = 50;
 constexpr int kCmdMouseRight = 54;
 
+using LabelColourSet = std::array<CKALVEXDlg::CtlColours, kResultLabelCount>;
+
+LabelColourSet ResultLabelColours(const CKALVEXDlg& d) {
+    LabelColourSet colours{};
+    for (int k = 0; k < kResultLabelCount; ++k)
+        colours[static_cast<size_t>(k)] = d.OnCtlColor(ResultLabelControlId(k));
+    return colours;
+}
+
 }  // namespace
 
 CMeasureTools::CMeasureTools(CKALVEXDlg& dlg) : d_(dlg) {}
@@ -160,18 +169,23 @@ void CMeasureTools::OnMeasureLButton(int viewCode, const MeasurePointer& pointer
         return;
     if (d_.m_nTool == kToolObgy && d_.m_ports.thumbnails->GetItemCount() == 0)
         return;
+    const LabelColourSet coloursBefore = ResultLabelColours(d_);
     const bool frozen = d_.m_nRunState == kFrozen;
     if (pointer.message == kMsgLButtonDown) {
         if (state == 0) {
             state = 1;
             d_.m_nPressView = viewCode;
+            m_pressedPair.reset();
             const int tool = d_.m_nTool;
             const bool stripArea =
                 tool == kToolArea && viewCode == kViewRight && d_.m_nDisplayMode == kDisplayBM;
             if (frozen && (tool == kToolObgy || tool == kToolDistance || (tool == kToolArea && !stripArea)))
                 ShowLoupe();
-            if (tool == kToolObgy)
+            if (tool == kToolObgy) {
                 RemoveLoneObPoints();
+                if (frozen)
+                    KeepPressedPair(viewCode);
+            }
             if (tool == kToolDistance) {
                 CCstmPictureCtrl& v = View(viewCode);
                 if (v.m_nDistanceCount % 2 == 1) {
@@ -184,6 +198,8 @@ void CMeasureTools::OnMeasureLButton(int viewCode, const MeasurePointer& pointer
                     else if (viewCode == kViewRight)
                         View(kViewLeft).m_nDistanceCount = v.m_nDistanceCount;
                 }
+                if (frozen)
+                    KeepPressedPair(viewCode);
             }
         } else if (state > 0) {
             state = 3;
@@ -192,31 +208,66 @@ void CMeasureTools::OnMeasureLButton(int viewCode, const MeasurePointer& pointer
             HideLoupe();
         }
     } else {
-        if (state == 1) {
-            state = 2;
-        } else if (state > 1) {
-            state = 4;
-        } else {
+        if (state < 1) {
+            // No press of this view went before (it fell outside, on a panel, or a command
+            // ended its sequence): a release alone is no click and places nothing.
             state = 0;
             HideLoupe();
+            return;
         }
+        m_pressedPair.reset();
+        state = state == 1 ? 2 : 4;
     }
     int message = pointer.message;
     const int command = viewCode == kViewLeft    ? kCmdMouseLeft
                         : viewCode == kViewRight ? kCmdMouseRight
                                                  : kCmdMouseMain;
     d_.ExecCommand(command, &message);
-    if (state == 4) {
-        state = 0;
-        d_.m_nPressView = 0;
-        HideLoupe();
+    // A click that reaches no tool (live, no tool, zoom) is whole at its release: left
+    // half-way, the next tool's first click would count as its second.
+    if (state == 4 || (state == 2 && !ClickReachesTool(viewCode)))
+        EndClickSequence();
+    // A label lights up while its measurement is under way; one whose colours the click
+    // changed paints again, as its text may have stayed the same.
+    const LabelColourSet coloursAfter = ResultLabelColours(d_);
+    for (int k = 0; k < kResultLabelCount; ++k) {
+        if (coloursAfter[static_cast<size_t>(k)] != coloursBefore[static_cast<size_t>(k)])
+            d_.m_controls.Repaint(ResultLabelControlId(k), false);
     }
 }
 
-void CMeasureTools::CancelMeasureSequence() {
+bool CMeasureTools::ClickReachesTool(int viewCode) const {
+    if (d_.m_nRunState != kFrozen)
+        return false;
+    const bool strip = viewCode == kViewRight && d_.m_nDisplayMode == kDisplayBM;
+    const int item = d_.m_nObItem;
+    switch (d_.m_nTool) {
+        case kToolDistance:
+            return true;
+        case kToolArea:
+        case kToolEllipse:
+            return !strip;
+        case kToolObgy:
+            return d_.m_nObSelectedImage >= 0 &&
+                   (item == ObItemAc || item == ObItemHc || IsTwoPointObItem(item));
+        default:
+            return false;
+    }
+}
+
+void CMeasureTools::EndClickSequence() {
     d_.MeasureClickState = 0;
     d_.m_nPressView = 0;
+    m_pressedPair.reset();
     HideLoupe();
+}
+
+void CMeasureTools::CancelMeasureSequence() {
+    const std::optional<PressedPair> pressed =
+        d_.MeasureClickState == 1 ? m_pressedPair : std::optional<PressedPair>{};
+    EndClickSequence();
+    if (pressed)
+        RestorePressedPair(*pressed);
     for (int vc : {kViewMain, kViewLeft, kViewRight})
         DropOpenPair(vc, true);
     for (int vc : {kViewMain, kViewLeft, kViewRight}) {
@@ -227,6 +278,51 @@ void CMeasureTools::CancelMeasureSequence() {
     // What was dropped leaves the picture as well.
     if (d_.m_nRunState == kFrozen)
         d_.RedrawImages();
+}
+
+void CMeasureTools::KeepPressedPair(int viewCode) {
+    const CCstmPictureCtrl& v = View(viewCode);
+    PressedPair kept;
+    kept.viewCode = viewCode;
+    if (d_.m_nTool == kToolObgy) {
+        const int item = d_.m_nObItem;
+        if (d_.m_nObSelectedImage < 0 || !IsTwoPointObItem(item))
+            return;
+        kept.obItem = item;
+        kept.index = static_cast<size_t>(2 * (item - 1));
+        kept.points = {v.m_aptObgy[kept.index], v.m_aptObgy[kept.index + 1]};
+        kept.drawn = {v.m_abObgyFlag[kept.index], v.m_abObgyFlag[kept.index + 1]};
+    } else {
+        const int n = v.m_nDistanceCount;
+        if (n < 0 || n + 1 >= CCstmPictureCtrl::kDistancePointCount)
+            return;
+        kept.index = static_cast<size_t>(n);
+        kept.points = {v.m_aptDistance[kept.index], v.m_aptDistance[kept.index + 1]};
+        kept.drawn = {v.m_anDistanceFlag[kept.index], v.m_anDistanceFlag[kept.index + 1]};
+        kept.label = PairLabel(viewCode, n / 2);
+        kept.text = ResultLabelText(kept.label);
+        kept.shown = d_.m_controls.IsShown(ResultLabelControlId(kept.label));
+    }
+    m_pressedPair = std::move(kept);
+}
+
+void CMeasureTools::RestorePressedPair(const PressedPair& pair) {
+    CCstmPictureCtrl& v = View(pair.viewCode);
+    for (size_t i = 0; i < 2; ++i) {
+        if (pair.obItem != 0) {
+            v.m_aptObgy[pair.index + i] = pair.points[i];
+            v.m_abObgyFlag[pair.index + i] = static_cast<uint8_t>(pair.drawn[i]);
+        } else {
+            v.m_aptDistance[pair.index + i] = pair.points[i];
+            v.m_anDistanceFlag[pair.index + i] = static_cast<int8_t>(pair.drawn[i]);
+        }
+    }
+    if (pair.obItem != 0) {
+        AbandonObItem(pair.obItem);
+        return;
+    }
+    SetResultLabel(pair.label, pair.text, false);
+    d_.m_controls.Show(ResultLabelControlId(pair.label), pair.shown);
 }
 
 void CMeasureTools::DropOpenPair(int viewCode, bool showDash) {
@@ -301,6 +397,11 @@ void CMeasureTools::ShowMModeMeasureText(int pointIndex, int pair) {
                    MModeText(v.m_aptDistance[i], v.m_aptDistance[i + 1], d_.m_nMColumnsPerSecond,
                              ScaleOfView(kViewRight)),
                    true);
+}
+
+int CMeasureTools::PairLabel(int viewCode, int pair) const {
+    return viewCode == kViewRight && d_.m_nDisplayMode == kDisplayBM ? SecondResultLabel(pair)
+                                                                     : FirstResultLabel(pair);
 }
 
 void CMeasureTools::ShowPairText(int viewCode, int pointIndex, int pair) {

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "app/core/IMeasurement.h"
@@ -104,9 +105,32 @@ private:
     void HideLoupe();
     int CurrentCineFrame() const;
 
+    // Whether a click in the view goes to a tool that places points there; only such a tool
+    // keeps a click sequence open from one click to the next.
+    bool ClickReachesTool(int viewCode) const;
+    void EndClickSequence();
+
     void DistanceMouse(int viewCode, int otherViewCode, draw::Point p);
+    int PairLabel(int viewCode, int pair) const;
     void ShowPairText(int viewCode, int pointIndex, int pair);
     void DropOpenPair(int viewCode, bool showDash);
+
+    // What the first press of a pair writes over (a distance pair after a wrap, an OB/GY
+    // item's measured pair): a press released over another view gives it back, so that
+    // click leaves nothing.
+    struct PressedPair {
+        int viewCode = 0;
+        int obItem = 0;    // 0: the view's distance pair
+        size_t index = 0;  // the pair's first point
+        std::array<draw::Point, 2> points{};
+        std::array<int, 2> drawn{};
+        int label = -1;  // the distance label the press writes
+        std::string text;
+        bool shown = false;
+    };
+    void KeepPressedPair(int viewCode);
+    void RestorePressedPair(const PressedPair& pair);
+    std::optional<PressedPair> m_pressedPair;
 
     void TraceMouse(int viewCode, int otherViewCode, draw::Point p, bool hc);
     void RubberBand(int viewCode, std::vector<draw::Point>& trace, draw::Point p);
@@ -126,6 +150,8 @@ private:
     void ObPairMouse(int viewCode, draw::Point p);
     void UpdateObCaliper(int viewCode, int item, bool click, int pointIndex, draw::Point p);
     void RemoveLoneObPoints();
+    // A half-placed measurement of the item went: its button shows the committed value again.
+    void AbandonObItem(int item);
 
     CKALVEXDlg& d_;
     std::array<std::string, kObItemCount + 1> m_astrButtonText;  // first sub-caption by item

@@ -236,6 +236,13 @@ void CMeasureTools::UpdateAcResult() {
     SetItemButton(ObItemAc);
 }
 
+void CMeasureTools::AbandonObItem(int item) {
+    m_obValues.Abandon(item);
+    SetItemButton(item);
+    if (const int id = kObButton[item]; id != 0)
+        d_.m_controls.Repaint(id, false);
+}
+
 void CMeasureTools::ResetObMeasureResults(int viewCode) {
     CCstmPictureCtrl& v = View(viewCode);
     bool any = false;
@@ -247,10 +254,7 @@ void CMeasureTools::ResetObMeasureResults(int viewCode) {
         v.m_aptObgy[2 * k] = {0, 0};
         v.m_abObgyFlag[2 * k] = 0;
         v.m_abObgyFlag[2 * k + 1] = 0;
-        m_obValues.Abandon(item);
-        SetItemButton(item);
-        if (const int id = kObButton[item]; id != 0)
-            d_.m_controls.Repaint(id, false);
+        AbandonObItem(item);
         any = true;
     }
     if (IsUnfinishedTrace(v.m_vecHcTrace)) {
@@ -364,6 +368,9 @@ void CMeasureTools::DrawObgyResults(Image32& buffer) {
 }
 
 void CMeasureTools::ClearMeasurements() {
+    // Nothing is left for a second click to finish: the next click starts anew.
+    EndClickSequence();
+    d_.m_nTraceView = 0;
     for (int vc : {kViewMain, kViewLeft, kViewRight}) {
         CCstmPictureCtrl& v = View(vc);
         v.m_nDistanceCount = 0;

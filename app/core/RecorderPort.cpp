@@ -171,6 +171,9 @@ void CRecorderPort::BeginRecording() {
     ILivePanel& live = *m_pLive;
     m_ui.SetMaximiseAllowed(false);
     live.EnableButton(IDC_LIVE_SYNCVIEW, false);
+    // SyncView stays on across a change of patient: the clip carries the patient of the exam
+    // open now, not the one SyncView was switched on for.
+    g_pCaptureRecorder->SetPatient(dlg.m_strPatientId, dlg.m_strPatientName);
     if (!g_pCaptureRecorder->OpenAviFile()) {
         // Nothing records: say so, and give back what the start took.
         const recorder::OpenOutcome failure = g_pCaptureRecorder->LastOpen();

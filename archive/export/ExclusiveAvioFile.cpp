@@ -13,7 +13,6 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
-#include "archive/export/VideoLeftovers.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
 
@@ -44,14 +43,11 @@ int ExclusiveAvioFile::Open(const std::string& target, TargetMode mode) {
         return AVERROR(EEXIST);
     }
     std::string tmpl = target + ".tmp.XXXXXX";
-    {
-        const std::unique_lock noSweep = HoldOffSweeps();
-        fd_ = ::mkostemp(tmpl.data(), O_CLOEXEC);
-        if (fd_ < 0)
-            return AVERROR(errno ? errno : EIO);
-        temp_ = tmpl;
-        ClaimVideoFile(temp_);
-    }
+    const int fd = hold_.CreateTemporary(tmpl);
+    if (fd < 0)
+        return AVERROR(-fd);
+    fd_ = fd;
+    temp_ = tmpl;
     ::fchmod(fd_, platform::kPrivateFileMode);
     auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
     if (buffer)
@@ -163,7 +159,7 @@ int ExclusiveAvioFile::Place() {
 }
 
 void ExclusiveAvioFile::ForgetTemporary() {
-    ReleaseVideoFile(temp_);
+    hold_.Release();
     temp_.clear();
 }
 

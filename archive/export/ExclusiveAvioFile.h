@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "archive/export/HeldVideoFile.h"
+
 struct AVIOContext;
 
 namespace exportfile {
@@ -27,7 +29,7 @@ public:
     ExclusiveAvioFile(const ExclusiveAvioFile&) = delete;
     ExclusiveAvioFile& operator=(const ExclusiveAvioFile&) = delete;
 
-    // Creates the temporary file (0600, claimed against sweeps) and the AVIO context. 0 or a
+    // Creates the temporary file (0600, held against sweeps) and the AVIO context. 0 or a
     // negative AVERROR; a target the mode does not allow to replace gives AVERROR(EEXIST).
     // ReplaceReserved and ReplaceLeftover put the file in place by a rename over the target.
     int Open(const std::string& target, TargetMode mode = TargetMode::Exclusive);
@@ -57,6 +59,7 @@ private:
 
     std::string target_;
     std::string temp_;
+    HeldVideoFile hold_;  // the temporary, until it is in place or removed
     TargetMode mode_ = TargetMode::Exclusive;
     bool closed_ = false;
     int fd_ = -1;

@@ -11,6 +11,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "archive/export/CodecLog.h"
 #include "archive/export/ExclusiveAvioFile.h"
 
 namespace exportfile {
@@ -255,6 +256,7 @@ int TranscodeToMp4(const TranscodeProgress& progress, const Mp4ProfileParams& pa
     if (params.width == 0 || params.height == 0 || params.width > 8192 || params.height > 8192 ||
         params.frameRateNumerator == 0 || params.frameRateDenominator == 0)
         return AVERROR(EINVAL);
+    RouteCodecLogToDebugLog();
     Transcoder transcoder(progress, params);
     return transcoder.Run(source, destination);
 }

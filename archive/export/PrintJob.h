@@ -25,6 +25,13 @@ public:
     virtual PrintStatus PrintOnePage(bool showDialog, const std::string& title, const PageDrawer& draw) = 0;
 };
 
+// The file GTK's "Print to File" is offered for a job: in `folder` (ending in '/'), the job's
+// title (a '/' made '_', "output" for none) and `extension`; cut at a character's start to the
+// 255 bytes a file name holds, and numbered as the exports are when a file of that name is
+// there, so that a second print of a patient does not ask to replace the first.
+std::string PrintToFilePath(const std::string& folder, const std::string& title,
+                            const std::string& extension);
+
 // True when the page was sent. Cancelling shows nothing; a printer error, or a missing image,
 // shows one message (through the message-box seam) and gives false.
 bool PrintImage(IPrinter& printer, bool selectPrinter, const std::string& caption1,

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/StringUtil.h"
 #include "platform/draw/Fonts.h"
 
 namespace exportfile {
@@ -24,6 +25,7 @@ PrintLayout ComputePrintLayout(int width, int height) {
     l.frame = {1, 1, l.width - 2, l.half - 2};
     l.image = draw::RectOfSize(l.margin, l.margin, l.side, l.side);
     l.caption = {l.margin, l.margin / 2};
+    l.captionRoom = std::max(l.width - 2 * l.margin, 0);
     return l;
 }
 
@@ -31,7 +33,43 @@ std::string PrintCaptionLine(const std::string& caption1, const std::string& cap
     return caption1 + "   " + caption2;
 }
 
+std::string FitPrintCaption(const std::string& caption1, const std::string& caption2, double room,
+                            const std::function<double(const std::string&)>& measure) {
+    const std::string whole = PrintCaptionLine(caption1, caption2);
+    if (measure(whole) <= room)
+        return whole;
+    // A name is a few dozen characters: one measure per length is quick enough for a page.
+    for (size_t keep = platform::CountCodePoints(caption1); keep-- > 3;) {
+        const std::string line = PrintCaptionLine(platform::ShortenWithEllipsis(caption1, keep), caption2);
+        if (measure(line) <= room)
+            return line;
+    }
+    return caption2;
+}
+
 namespace {
+
+PangoLayout* CaptionLayout(cairo_t* cr, double dpi) {
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    PangoFontDescription* font = pango_font_description_new();
+    pango_font_description_set_family(font, draw::kUiFace);
+    pango_font_description_set_absolute_size(font, 12.0 * (dpi > 0 ? dpi : 72.0) / 72.0 * PANGO_SCALE);
+    pango_layout_set_font_description(layout, font);
+    pango_font_description_free(font);
+    pango_layout_set_width(layout, -1);  // one line
+    return layout;
+}
+
+std::string FitCaption(PangoLayout* layout, const PrintLayout& page, const std::string& caption1,
+                       const std::string& caption2) {
+    return FitPrintCaption(caption1, caption2, page.captionRoom, [layout](const std::string& text) {
+        pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+        PangoRectangle ink, logical;
+        pango_layout_get_extents(layout, &ink, &logical);
+        // Whichever reaches further right: a glyph may overhang its advance.
+        return static_cast<double>(std::max(ink.x + ink.width, logical.x + logical.width)) / PANGO_SCALE;
+    });
+}
 
 void DrawFrame(cairo_t* cr, const draw::Rect& box) {
     if (box.IsEmpty())
@@ -70,18 +108,14 @@ void DrawImage(cairo_t* cr, const draw::Rect& box, const Image32& image) {
     cairo_surface_destroy(surface);
 }
 
-void DrawCaption(cairo_t* cr, draw::Point at, const std::string& text, double dpi) {
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    PangoFontDescription* font = pango_font_description_new();
-    pango_font_description_set_family(font, draw::kUiFace);
-    pango_font_description_set_absolute_size(font, 12.0 * dpi / 72.0 * PANGO_SCALE);
-    pango_layout_set_font_description(layout, font);
+void DrawCaption(cairo_t* cr, const PrintLayout& page, const std::string& caption1,
+                 const std::string& caption2, double dpi) {
+    PangoLayout* layout = CaptionLayout(cr, dpi);
+    const std::string text = FitCaption(layout, page, caption1, caption2);
     pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
-    pango_layout_set_width(layout, -1);  // one line, running past the frame when long
     cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_move_to(cr, at.x, at.y);
+    cairo_move_to(cr, page.caption.x, page.caption.y);
     pango_cairo_show_layout(cr, layout);
-    pango_font_description_free(font);
     g_object_unref(layout);
 }
 
@@ -94,8 +128,16 @@ void DrawPrintPage(cairo_t* cr, const PrintLayout& layout, const Image32& image,
     DrawFrame(cr, layout.frame);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
     DrawImage(cr, layout.image, image);
-    DrawCaption(cr, layout.caption, PrintCaptionLine(caption1, caption2), dpi > 0 ? dpi : 72.0);
+    DrawCaption(cr, layout, caption1, caption2, dpi);
     cairo_restore(cr);
+}
+
+std::string PrintCaptionShown(cairo_t* cr, const PrintLayout& layout, const std::string& caption1,
+                              const std::string& caption2, double dpi) {
+    PangoLayout* pango = CaptionLayout(cr, dpi);
+    std::string text = FitCaption(pango, layout, caption1, caption2);
+    g_object_unref(pango);
+    return text;
 }
 
 }  // namespace exportfile

@@ -10,6 +10,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "archive/export/CodecLog.h"
 #include "archive/export/ExclusiveAvioFile.h"
 #include "platform/FileSystem.h"
 
@@ -124,6 +125,7 @@ int VideoFileWriter::Open(const std::string& path, int64_t plannedFrames, const 
 
 int VideoFileWriter::Open(const std::string& path, int64_t plannedFrames, const VideoCodecChoice& codec,
                           const VideoStreamFormat& format) {
+    RouteCodecLogToDebugLog();
     Abort();
     frames_ = 0;
     if (format.width <= 0 || format.height <= 0 || format.framesPerSecond <= 0)

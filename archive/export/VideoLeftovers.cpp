@@ -1,6 +1,7 @@
 #include "archive/export/VideoLeftovers.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "archive/export/HeldVideoFile.h"
 #include "archive/export/SaveDialogSettings.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
@@ -59,6 +61,21 @@ std::set<std::pair<dev_t, ino_t>> ClaimedFiles() {
             files.insert({st.st_dev, st.st_ino});
     }
     return files;
+}
+
+// A writer of another viewer holds its files locked until they are final: remove the file only
+// under a lock of our own, and only when it is still the file looked at.
+bool RemoveUnlessHeld(const std::string& path, const struct stat& seen, bool temporary) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool removed = false;
+    struct stat st {};
+    if (TryLockForSweep(fd) && ::fstat(fd, &st) == 0 && st.st_dev == seen.st_dev &&
+        st.st_ino == seen.st_ino && (temporary || st.st_size == 0))
+        removed = ::unlink(path.c_str()) == 0;
+    ::close(fd);
+    return removed;
 }
 
 }  // namespace
@@ -118,9 +135,11 @@ int SweepVideoLeftovers(const std::string& folder) {
         // A placeholder holds nothing; a recording that has its frames is never one.
         if (!temporary && st.st_size != 0)
             continue;
+        // Claimed files of this process are not even opened: where locks are kept per process,
+        // closing another descriptor of the file would drop the writer's lock.
         if (claimed.count({st.st_dev, st.st_ino}) != 0)
             continue;
-        if (::unlink(path.c_str()) == 0)
+        if (RemoveUnlessHeld(path, st, temporary))
             ++removed;
     }
     return removed;

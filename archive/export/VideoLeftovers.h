@@ -1,8 +1,9 @@
 // What killed video exports and recordings leave in an output folder, and its removal. A
 // video is written into a temporary beside its name ("<name>.avi.tmp.XXXXXX", 0600) and a
-// recording reserves its name with an empty file; a kill leaves both. Files an export or a
-// recording of this process is still writing are claimed and never swept. Only one viewer
-// runs at a time (its single-instance lock), so what no running export claims is debris.
+// recording reserves its name with an empty file; a kill leaves both. Their writers hold them
+// (HeldVideoFile): claimed against this process's sweeps and locked against those of another
+// viewer, which the single-instance lock does not keep out when it runs under another lock
+// folder or on another machine sharing the folder. What no writer holds is debris.
 #pragma once
 
 #include <mutex>
@@ -24,8 +25,8 @@ bool IsVideoTemporaryName(const std::string& name);
 bool IsRecordingPlaceholderName(const std::string& name);
 
 // Removes from `folder` the writer's temporaries and the empty placeholders of recordings,
-// when they are regular files of this user, named as above and not claimed. Never a file of
-// any other name. Returns how many were removed.
+// when they are regular files of this user, named as above, not claimed and not locked by a
+// writer of any process. Never a file of any other name. Returns how many were removed.
 int SweepVideoLeftovers(const std::string& folder);
 
 // At start-up, before any export or recording runs: sweeps the folders the video export and

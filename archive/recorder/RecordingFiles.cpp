@@ -1,16 +1,15 @@
 #include "archive/recorder/RecordingFiles.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
-#include "platform/AtomicFile.h"
+#include "archive/export/NumberedName.h"
 #include "platform/FileSystem.h"
 
 namespace recorder {
 
 namespace {
-
-constexpr int kMaxSuffix = 1000;
-constexpr mode_t kRecordingMode = platform::kPrivateFileMode;  // patient video
 
 // The typed name is one file-name part: a '/' must not lead into another folder.
 std::string FileNamePartOf(const std::string& typed) {
@@ -28,33 +27,29 @@ RecordingPaths MakeRecordingPaths(const RecordingName& name, int suffix) {
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04u%02u%02u_%02u%02u%02u", t.wYear, t.wMonth, t.wDay, t.wHour,
                   t.wMinute, t.wSecond);
-    std::string base = name.patientId + "_" + stamp + "_" + FileNamePartOf(name.fileName);
-    if (suffix > 1) {
-        base += '_';
-        base += std::to_string(suffix);
-    }
-    base = platform::JoinPath(name.folder, base);
+    const std::string base = platform::JoinPath(
+        name.folder,
+        exportfile::NumberedName(name.patientId + "_" + stamp + "_" + FileNamePartOf(name.fileName), suffix));
     if (name.select)
         return {base + ".avi", ""};
     return {base + "_temp.avi", base + ".mp4"};
 }
 
-bool CreateRecordingFile(const RecordingName& name, RecordingPaths& paths, std::string& error) {
-    for (int suffix = 1; suffix <= kMaxSuffix; ++suffix) {
+bool CreateRecordingFile(const RecordingName& name, RecordingPaths& paths, exportfile::HeldVideoFile& hold,
+                         std::string& error) {
+    for (int suffix = 1; suffix <= exportfile::kMaxFileNumber; ++suffix) {
         const RecordingPaths candidate = MakeRecordingPaths(name, suffix);
         if (!candidate.mp4.empty() && platform::PathExists(candidate.mp4))
             continue;
-        std::string failedSteps;
-        switch (platform::CreateFileExclusive(candidate.avi, "", kRecordingMode, {}, &failedSteps)) {
-            case platform::WriteResult::Ok:
-                paths = candidate;
-                return true;
-            case platform::WriteResult::Exists:
-                continue;
-            case platform::WriteResult::Failed:
-                error = candidate.avi + (failedSteps.empty() ? "" : " (" + failedSteps + ")");
-                return false;
+        const int err = hold.CreateExclusive(candidate.avi);
+        if (err == EEXIST)
+            continue;
+        if (err != 0) {
+            error = candidate.avi + " (" + std::strerror(err) + ")";
+            return false;
         }
+        paths = candidate;
+        return true;
     }
     error = MakeRecordingPaths(name).avi + ": too many recordings of that name";
     return false;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "archive/export/HeldVideoFile.h"
 #include "platform/Clock.h"
 
 namespace recorder {
@@ -33,10 +34,12 @@ struct RecordingPaths {
 // The paths for one suffix number: 1 is the plain name, 2 and up add "_<n>" after the name.
 RecordingPaths MakeRecordingPaths(const RecordingName& name, int suffix = 1);
 
-// Picks the first suffix whose AVI and MP4 are both free and creates the AVI empty and
-// exclusively, so no other recording can take the name. False with `error` when the file
-// cannot be created.
-bool CreateRecordingFile(const RecordingName& name, RecordingPaths& paths, std::string& error);
+// Picks the first suffix whose AVI and MP4 are both free and creates the AVI empty, private
+// and exclusively, so no other recording can take the name; `hold` holds it against sweeps
+// until the recording is in place or dropped. False with `error` when the file cannot be
+// created.
+bool CreateRecordingFile(const RecordingName& name, RecordingPaths& paths, exportfile::HeldVideoFile& hold,
+                         std::string& error);
 
 // Row of the MP4 profile table: 0 to 2 with a camera, 3 to 5 without, for High, Middle and
 // Low; any other index counts as Low. None for "SEL", which is not transcoded.

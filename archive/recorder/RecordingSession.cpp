@@ -22,7 +22,7 @@ RecordingSession::~RecordingSession() {
     }
     writer_.reset();
     sink_.reset();
-    exportfile::ReleaseVideoFile(paths_.avi);
+    placeholder_.Release();
 }
 
 void RecordingSession::DropReservation() {
@@ -31,7 +31,7 @@ void RecordingSession::DropReservation() {
     struct stat st {};
     if (::lstat(paths_.avi.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
         ::unlink(paths_.avi.c_str());
-    exportfile::ReleaseVideoFile(paths_.avi);
+    placeholder_.Release();
 }
 
 RecorderState RecordingSession::State() const {
@@ -53,16 +53,11 @@ OpenOutcome RecordingSession::Open(const SessionSetup& setup, const platform::Sy
     name.select = setup.quality == kQualitySelect;
     // What killed recordings left in the folder goes first.
     exportfile::SweepVideoLeftovers(setup.folder);
-    exportfile::ReleaseVideoFile(paths_.avi);
     std::string error;
-    {
-        const std::unique_lock noSweep = exportfile::HoldOffSweeps();
-        if (!CreateRecordingFile(name, paths_, error)) {
-            outcome.path = MakeRecordingPaths(name).avi;
-            outcome.reason = error;
-            return outcome;
-        }
-        exportfile::ClaimVideoFile(paths_.avi);
+    if (!CreateRecordingFile(name, paths_, placeholder_, error)) {
+        outcome.path = MakeRecordingPaths(name).avi;
+        outcome.reason = error;
+        return outcome;
     }
     const int width = RecorderFrameWidth(setup.withCamera);
     writer_.reset();
@@ -144,7 +139,7 @@ void RecordingSession::KeepAvi(FinishOutcome& outcome) {
         return;
     }
     sink_.reset();
-    exportfile::ReleaseVideoFile(paths_.avi);
+    placeholder_.Release();  // the recording stands in its place
     outcome.resultPath = paths_.avi;
 }
 

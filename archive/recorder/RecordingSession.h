@@ -113,6 +113,7 @@ private:
 
     SessionSetup setup_;
     RecordingPaths paths_;
+    exportfile::HeldVideoFile placeholder_;  // the name reserved, until the recording is placed or dropped
     std::unique_ptr<IFrameSink> sink_;
     std::unique_ptr<RecordingWriter> writer_;
     std::atomic<int64_t> recordStart_{0};

@@ -103,8 +103,16 @@ void CStartupDlg::InitListColumns() {
     m_lstPatients->Bind(wxEVT_LIST_COL_DRAGGING, [](wxListEvent& event) { event.Veto(); });
     m_lstPatients->Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent& event) {
         wxBusyCursor wait;
-        if (m_model.SortByColumn(event.GetColumn()))
-            FillPatientList(false);
+        int selected = SelectedRow();
+        if (!m_model.SortByColumn(event.GetColumn(), &selected))
+            return;
+        FillPatientList(false);
+        // The patient chosen before the sort stays chosen, where it can be seen.
+        if (selected >= 0) {
+            m_lstPatients->SetItemState(selected, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                                        wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+            m_lstPatients->EnsureVisible(selected);
+        }
     });
     m_lstPatients->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { OnBnClickedOk(); });
     m_lstPatients->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, [this](wxListEvent& event) {

@@ -177,12 +177,17 @@ void Painter::FillPolygon(const Point* points, int count, uint32_t pixel) {
     cairo_fill(cr);
 }
 
-TextSize Painter::DrawText(const Rect& rect, const std::string& utf8, const Font& font, uint32_t pixel,
-                           unsigned format) {
-    if (rect.IsEmpty() || utf8.empty())
-        return {};
-    cairo_t* cr = impl_->cr;
-    impl_->Touch(rect);
+namespace {
+
+// A text laid out as DrawText shows it in `rect`, and where its layout's origin goes.
+struct PlacedLayout {
+    PangoLayout* layout = nullptr;
+    TextSize size;
+    Point origin;
+};
+
+PlacedLayout PlaceLayout(cairo_t* cr, const Rect& rect, const std::string& utf8, const Font& font,
+                         unsigned format) {
     const bool wrap = (format & kTextWordBreak) != 0;
     PangoLayout* layout = MakeLayout(cr, utf8, font, wrap ? rect.Width() : -1);
     if (!wrap && (format & kTextEndEllipsis)) {
@@ -205,16 +210,44 @@ TextSize Painter::DrawText(const Rect& rect, const std::string& utf8, const Font
         y = rect.top + (rect.Height() - size.height) / 2.0;
     if (format & kTextBottom)
         y = rect.bottom - size.height;
+    return {layout, size, {static_cast<int>(std::round(x)), static_cast<int>(std::round(y))}};
+}
 
+}  // namespace
+
+TextSize Painter::DrawText(const Rect& rect, const std::string& utf8, const Font& font, uint32_t pixel,
+                           unsigned format) {
+    if (rect.IsEmpty() || utf8.empty())
+        return {};
+    cairo_t* cr = impl_->cr;
+    impl_->Touch(rect);
+    const PlacedLayout placed = PlaceLayout(cr, rect, utf8, font, format);
     cairo_save(cr);
     cairo_rectangle(cr, rect.left, rect.top, rect.Width(), rect.Height());
     cairo_clip(cr);
     SetColour(cr, pixel);
-    cairo_move_to(cr, std::round(x), std::round(y));
-    pango_cairo_show_layout(cr, layout);
+    cairo_move_to(cr, placed.origin.x, placed.origin.y);
+    pango_cairo_show_layout(cr, placed.layout);
     cairo_restore(cr);
-    g_object_unref(layout);
-    return size;
+    g_object_unref(placed.layout);
+    return placed.size;
+}
+
+Rect TextBox(const Rect& rect, const std::string& utf8, const Font& font, unsigned format) {
+    if (rect.IsEmpty() || utf8.empty())
+        return {};
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    const PlacedLayout placed = PlaceLayout(cr, rect, utf8, font, format);
+    PangoRectangle logical{};
+    pango_layout_get_pixel_extents(placed.layout, nullptr, &logical);
+    g_object_unref(placed.layout);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    const int left = placed.origin.x + logical.x;
+    const int top = placed.origin.y + logical.y;
+    const Rect box = Rect{left, top, left + logical.width, top + logical.height}.Intersect(rect);
+    return box.IsEmpty() ? Rect{} : box;
 }
 
 TextSize MeasureText(const std::string& utf8, const Font& font, int wrapWidth) {

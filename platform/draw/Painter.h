@@ -59,6 +59,11 @@ private:
 // Size of a text in a font; with wrapWidth > 0 the text wraps at that width.
 TextSize MeasureText(const std::string& utf8, const Font& font, int wrapWidth = -1);
 
+// The cells a text takes where DrawText puts it in the rectangle (its lines' logical box),
+// clipped to the rectangle; empty for an empty text.
+Rect TextBox(const Rect& rect, const std::string& utf8, const Font& font,
+             unsigned format = kTextLeft | kTextTop);
+
 // Text onto an image in one call (a Painter for one text).
 TextSize DrawText(Image32& image, const Rect& rect, const std::string& utf8, const Font& font, uint32_t pixel,
                   unsigned format = kTextLeft | kTextTop);

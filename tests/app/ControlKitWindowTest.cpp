@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/ColorLabel.h"
 #include "app/CstmBitmapButton.h"
 #include "app/CstmButton.h"
 #include "app/CstmEdit.h"
@@ -17,10 +18,12 @@
 #include "app/IconLoader.h"
 #include "app/PictureWindow.h"
 #include "app/WxUiDispatcher.h"
+#include "app/core/LabelColours.h"
 #include "common/EventHub.h"
 #include "platform/draw/Blit.h"
 #include "platform/draw/Raster.h"
 #include "tests/app/WxTestSupport.h"
+#include "tests/draw/PixelTestUtil.h"
 
 using wxtest::Flush;
 
@@ -131,6 +134,32 @@ TEST_F(ControlKitTest, ButtonStatesAreDrawnAndKeptAsAScreenshot) {
     const std::string path = wxtest::SaveArtifact(wxtest::ComposeWindow(frame), "control_kit_buttons");
     EXPECT_FALSE(path.empty());
     (void)bar;
+}
+
+// A lit label colours the cells of its text; the rest of the label keeps its own colour.
+TEST_F(ControlKitTest, ALabelsHighlightLiesBehindItsTextOnly) {
+    const Colorref box = Colorref::FromRgb(0, 0, 14);
+    const Colorref lit = MeasureLabelHighlight(box);
+    std::optional<Colorref> behind = lit;
+    auto* label = new CColorLabel(frame, 2200, "10.0 mm", wxPoint(10, 10), wxSize(164, 20),
+                                  draw::kTextLeft | draw::kTextVCenter);
+    label->SetFont(draw::FontFor(draw::FontRole::ResultLabel12));
+    label->SetColourSource([&] { return LabelColours{Colorref::FromRgb(0, 167, 227), box, behind}; });
+    Flush();
+    auto litPixels = [&](const Image32& img) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += img.At(x, y) == lit.ToPixel();
+        return n;
+    };
+    const Image32 img = label->Render();
+    const draw::Rect notBox = drawtest::InkBox(img, box.ToPixel());
+    EXPECT_GT(litPixels(img), 0);
+    EXPECT_EQ(img.At(notBox.left, notBox.top), lit.ToPixel()) << "the text's cells are not lit";
+    EXPECT_LT(notBox.right, img.width() / 2) << "the highlight runs past the text";
+    behind.reset();
+    EXPECT_EQ(litPixels(label->Render()), 0);
 }
 
 TEST_F(ControlKitTest, ButtonClickRequiresPressAndReleaseInside) {

@@ -1,20 +1,25 @@
 // The real main window's mouse, menu and resize with the simulated probe in stepped mode:
 // pointer clicks through the window system reach the core's routing, a press released on
-// another view abandons, the BB indicator, the M-line and the depth-scale focus follow
-// clicks, the tool buttons switch the screen, a forced maximised size enlarges the views,
-// and the header's menu opens the version box. Screenshots of the layouts go to artifacts/.
+// another view abandons, a click split between the image and the background places nothing,
+// the BB indicator, the M-line and the depth-scale focus follow clicks, the tool buttons
+// switch the screen, the label of the distance under way is lit behind its text, a forced
+// maximised size enlarges the views, and the header's menu opens the version box.
+// Screenshots of the layouts go to artifacts/.
 #include <gtest/gtest.h>
 #include <wx/menu.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <numbers>
 #include <thread>
 
 #include "app/AboutDlg.h"
+#include "app/ColorLabel.h"
 #include "app/MainFrame.h"
 #include "app/core/KALVEXDlg.h"
+#include "app/core/LabelColours.h"
 #include "app/core/MainGlobals.h"
 #include "common/AppFolders.h"
 #include "platform/StringUtil.h"
@@ -83,6 +88,58 @@ TEST_F(MainInputTest, APressOnTheLeftViewReleasedOnTheRightAbandons) {
     EXPECT_EQ(Core().MeasureClickState, 0);
     EXPECT_EQ(Core().m_viewLeft.m_nDistanceCount, 0);
     EXPECT_EQ(Core().m_viewLeft.m_anDistanceFlag[0], 0);
+}
+
+// Through the window system a click split between the window's background and the image is
+// no click: a first press dragged off the image leaves nothing, and a press on the background
+// dragged onto the image places nothing.
+TEST_F(MainInputTest, APressAndItsReleaseOnTheImageAndTheBackgroundPlaceNothing) {
+    Live();
+    Freeze();
+    ClickControl(IDC_DIST);
+    ASSERT_EQ(Core().m_nTool, kToolDistance);
+    wxWindow* image = frame_->ViewWindow(kViewMain);
+    wxWindow* client = frame_->ClientWindow();
+    // A point of the background: no control lies over it.
+    wxPoint background;
+    for (int y = client->GetSize().y - 2; y > 0 && background == wxPoint(); y -= 7) {
+        for (int x = 2; x < client->GetSize().x; x += 7) {
+            const wxPoint p = OnScreen(client, x, y);
+            if (wxFindWindowAtPoint(p) == client) {
+                background = p;
+                break;
+            }
+        }
+    }
+    ASSERT_NE(background, wxPoint()) << "no bare background in the window";
+    const std::string label = Core().Controls().Text(kResultLabels[0]);
+    const bool shown = Core().Controls().IsShown(kResultLabels[0]);
+    struct Case {
+        const char* what;
+        wxPoint press, release;
+    } cases[] = {
+        {"a press on the image released on the background", OnScreen(image, 100, 100), background},
+        {"a press on the background released on the image", background, OnScreen(image, 100, 100)},
+    };
+    wxUIActionSimulator sim;
+    for (const Case& c : cases) {
+        sim.MouseMove(c.press);
+        Settle(4);
+        sim.MouseDown();
+        Settle(4);
+        sim.MouseMove(c.release);
+        Settle(4);
+        sim.MouseUp();
+        Settle();
+        sim.MouseMove(OnScreen(image, 150, 200));
+        Settle(4);
+        const CCstmPictureCtrl& v = Core().m_viewMain;
+        EXPECT_EQ(Core().MeasureClickState, 0) << c.what;
+        EXPECT_EQ(v.m_nDistanceCount, 0) << c.what;
+        EXPECT_EQ(std::count(v.m_anDistanceFlag.begin(), v.m_anDistanceFlag.end(), 0), 8) << c.what;
+        EXPECT_EQ(Core().Controls().Text(kResultLabels[0]), label) << c.what;
+        EXPECT_EQ(Core().Controls().IsShown(kResultLabels[0]), shown) << c.what;
+    }
 }
 
 TEST_F(MainInputTest, TheInactiveBbIndicatorSwitchesSidesOutsidePcMode) {
@@ -245,4 +302,19 @@ TEST_F(MainInputTest, TheHeadersMenuOpensTheVersionBox) {
     EXPECT_EQ(hardware, "H/W: " + platform::Format("%08X-%08X-%08X", probe->GetHardwareId(),
                                                    probe->GetVersionB(), probe->GetVersionA()));
     EXPECT_FALSE(Core().m_bBusy);
+}
+
+TEST_F(MainInputTest, TheLabelOfTheDistanceUnderWayIsLitBehindItsTextOnly) {
+    Live();
+    Freeze();
+    ClickControl(IDC_DIST);
+    Click(OnScreen(frame_->ViewWindow(kViewMain), 100, 100));
+    ASSERT_EQ(Core().m_viewMain.m_nDistanceCount, 1);
+    auto* label = dynamic_cast<CColorLabel*>(frame_->Controls().Find(kResultLabels[0]));
+    ASSERT_NE(label, nullptr);
+    const Image32 pixels = label->Render();
+    const uint32_t lit = MeasureLabelHighlight(Core().m_crBack).ToPixel();
+    const uint32_t* first = pixels.data();
+    EXPECT_NE(std::count(first, first + static_cast<size_t>(pixels.width()) * pixels.height(), lit), 0);
+    EXPECT_EQ(pixels.At(pixels.width() - 2, pixels.height() / 2), Core().m_crBack.ToPixel());
 }

@@ -1,14 +1,15 @@
 // The SyncView recorder in the real main window with the simulated probe and camera: the
 // SyncView and REC buttons clicked through the window system, the preview beside the image
 // at (908 + enlargement, 372), 240 x 180, hidden on freeze, a maximise undone while
-// recording, and a three-second recording decoded back; the "Recording" save dialog with its
-// camera list and the settings it writes back, and a "SEL" recording through the compressor
-// chooser. Artifacts: the window with the preview, a decoded frame, and the dialog with its
-// camera list.
+// recording, and a three-second recording decoded back; a clip after a change of patient
+// filed under the new patient; the "Recording" save dialog with its camera list and the
+// settings it writes back, and a "SEL" recording through the compressor chooser. Artifacts: the window with
+// the preview, a decoded frame, and the dialog with its camera list.
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/display.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +22,7 @@
 #include "app/WxImage.h"
 #include "app/WxRecorderUi.h"
 #include "app/core/CaptureRecorder.h"
+#include "app/core/IPatientDialogs.h"
 #include "app/core/KALVEXDlg.h"
 #include "app/core/RecorderPort.h"
 #include "archive/export/ui/CompressorChooser.h"
@@ -121,6 +123,19 @@ protected:
         }
     }
     CCstmButton* Button(int id) { return frame_->LivePanel()->GetButton(id); }
+    // REC clicked through the window system; true once the recorder reached `state` (1
+    // recording, 0 not), which the click's handling sets before it returns.
+    bool ClickRec(int state) {
+        MainFrameFixture::Click(Button(CLSideDxUnFreeze::IDC_REC));
+        return wxtest::PumpUntil([&] { return frame_->Recorder().State() == state; },
+                                 state == 1 ? "the recording begun" : "the recording ended");
+    }
+    std::vector<std::string> Recordings() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(recordings_))
+            names.push_back(e.path().filename().string());
+        return names;
+    }
 
     std::string recordings_ = dir_.path() + "/rec";
     testsupport::ScopedEnv camera_{"TORVIK_CAMERA", "sim"};
@@ -136,12 +151,35 @@ protected:
         Live(200);
         ASSERT_EQ(frame_->Core()->m_nRunState, maindlg::kLive);
     }
-    std::vector<std::string> Recordings() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(recordings_))
-            names.push_back(e.path().filename().string());
-        return names;
+};
+
+// The window opens on patient 0002; F4's dialog picks 0001.
+class SyncViewPatientChangeWindowTest : public RecorderWindowTest {
+protected:
+    SyncViewPatientChangeWindowTest() {
+        patientId_ = "0002";
+        patientName_ = "Second";
     }
+    void BeforeShow() override {
+        RecorderWindowTest::BeforeShow();
+        frame_->m_pPatientDialogs = &pickFirst_;
+    }
+    // A real key through the window system, then the events until `done` holds.
+    bool Press(int key, const std::function<bool()>& done, const std::string& what) {
+        wxUIActionSimulator().Char(key);
+        return wxtest::PumpUntil(done, what);
+    }
+
+    struct PickFirst : IPatientDialogs {
+        PatientChoice RunChangePatientDialog(const std::string& currentId) override {
+            PatientChoice choice;
+            choice.currentId = currentId;
+            choice.result = 1;
+            choice.selId = "0001";
+            choice.selName = "Window Test";
+            return choice;
+        }
+    } pickFirst_;
 };
 
 }  // namespace
@@ -210,9 +248,12 @@ TEST_F(RecorderWindowTest, SyncViewShowsThePreviewRecordsThreeSecondsAndFreezing
     }
     RecordProperty("display_maximises", displayMaximises ? "yes" : "no");
     EXPECT_EQ(frame_->RecorderUi().MaximisesUndone(), 0);  // not recording: left alone
-    const auto recStart = std::chrono::steady_clock::now();
-    Click(Button(CLSideDxUnFreeze::IDC_REC));
-    ASSERT_EQ(frame_->Recorder().State(), 1);
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    // The recording opens between these two readings ...
+    const Clock::time_point beforeRec = Clock::now();
+    ASSERT_TRUE(ClickRec(1));
+    const Clock::time_point recorderOpened = Clock::now();
     EXPECT_EQ(Button(CLSideDxUnFreeze::IDC_REC)->GetCaption(), "Stop");
     // A maximise during the recording is undone (without a window manager, the notice as the
     // window system would send it).
@@ -228,14 +269,14 @@ TEST_F(RecorderWindowTest, SyncViewShowsThePreviewRecordsThreeSecondsAndFreezing
     EXPECT_EQ(frame_->RecorderUi().MaximisesUndone(), 1);
     EXPECT_FALSE(frame_->IsMaximized());
     Live(3000);
-    const double recorded =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - recStart).count();
+    // ... and its writer acknowledges the stop between these two.
+    const Clock::time_point beforeStop = Clock::now();
     // "Encoding" is on the display while the stop runs (the stop lets drawing happen but
     // dispatches nothing else, so the window itself tells).
     const int encodingSeen = frame_->RecorderUi().EncodingWindowsSeen();
-    Click(Button(CLSideDxUnFreeze::IDC_REC));
+    ASSERT_TRUE(ClickRec(0));
+    const Clock::time_point stopReturned = Clock::now();
     EXPECT_EQ(frame_->RecorderUi().EncodingWindowsSeen(), encodingSeen + 1);
-    EXPECT_EQ(frame_->Recorder().State(), 0);
     EXPECT_EQ(Button(CLSideDxUnFreeze::IDC_REC)->GetCaption(), "REC");
     ASSERT_NE(g_pCaptureRecorder, nullptr);  // SyncView stays on
 
@@ -249,10 +290,11 @@ TEST_F(RecorderWindowTest, SyncViewShowsThePreviewRecordsThreeSecondsAndFreezing
     EXPECT_EQ(v.width, 960);
     EXPECT_EQ(v.height, 480);
     EXPECT_EQ(v.profile & 0xFF, 66);
-    // About 3 s: the clock's length, not the frames'. The last frame may be written a little
-    // before the stop on a busy machine; never after it.
-    EXPECT_LE(v.durationSeconds, recorded + 0.2);
-    EXPECT_GE(v.durationSeconds, recorded - 1.0);
+    // About 3 s: the clock's length, not the frames'. Its samples run from the opening to the
+    // stop, the last lasting one 13th of a second; on a busy machine the last frames may be
+    // written a little before the stop, never after it.
+    EXPECT_LE(v.durationSeconds, seconds(stopReturned - beforeRec) + 1.0 / 13);
+    EXPECT_GE(v.durationSeconds, seconds(beforeStop - recorderOpened) - 1.0);
     EXPECT_GE(v.durationSeconds, v.frames / 13.0 - 0.1);
     wxtest::SaveArtifact(v.lastColourFrame, "recorder-decoded-frame");
     const exporttest::MeanRgb camera = exporttest::MeanColour(v.lastColourFrame, 480, 0, 960, 360);
@@ -264,6 +306,37 @@ TEST_F(RecorderWindowTest, SyncViewShowsThePreviewRecordsThreeSecondsAndFreezing
     Pump(100);
     EXPECT_FALSE(preview->IsShownOnScreen());
     Click(Button(CLSideDxUnFreeze::IDC_SYNCVIEW));  // frozen: the panel is gone, nothing happens
+}
+
+// Patient 0002 live, SyncView on, freeze, F4 to patient 0001, live again, REC: the clip is
+// filed under 0001, whose scan it holds; SyncView and its preview stayed on throughout.
+TEST_F(SyncViewPatientChangeWindowTest, AClipRecordedAfterAPatientChangeCarriesTheNewPatientsId) {
+    Click(frame_->Controls().Find(1001));  // UnFreeze
+    Live(200);
+    ASSERT_EQ(frame_->Core()->m_nRunState, maindlg::kLive);
+    MainFrameFixture::Click(Button(CLSideDxUnFreeze::IDC_SYNCVIEW));
+    ASSERT_TRUE(wxtest::PumpUntil([] { return g_pCaptureRecorder != nullptr; }, "SyncView on"));
+    ASSERT_EQ(requests_.size(), 1u);
+    EXPECT_EQ(requests_[0].patientId, "0002");
+
+    const auto runState = [&] { return frame_->Core()->m_nRunState; };
+    ASSERT_TRUE(Press(
+        WXK_SPACE, [&] { return runState() == maindlg::kFrozen; }, "frozen by SPACE"));
+    ASSERT_TRUE(Press(
+        WXK_F4, [&] { return frame_->Core()->m_strPatientId == "0001"; }, "patient 0001's exam by F4"));
+    ASSERT_TRUE(Press(
+        WXK_SPACE, [&] { return runState() == maindlg::kLive; }, "live again by SPACE"));
+    ASSERT_NE(g_pCaptureRecorder, nullptr);
+    ASSERT_NE(frame_->RecorderUi().Preview().Window(), nullptr);
+    Live(200);
+    ASSERT_TRUE(ClickRec(1));
+    Live(1000);
+    ASSERT_TRUE(ClickRec(0));
+
+    const std::vector<std::string> files = Recordings();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(files[0].starts_with("0001_")) << files[0];
+    EXPECT_TRUE(files[0].ends_with("_window.mp4")) << files[0];
 }
 
 TEST_F(RecordingDialogWindowTest, SyncViewAsksTheSaveDialogWithTheCameraListAndWritesItsChoicesBack) {

@@ -1,5 +1,7 @@
 // Freeze and unfreeze through the stepped probe: the kept M-mode strip, the frozen cine, and
-// the wait for the stopped state with a watch loop that has ended and with work posted into it.
+// the wait for the stopped state with a watch loop that has ended and with work posted into it,
+// and a retry while a lost probe is still away.
+#include "ArchiveFixture.h"
 #include "CoreFixture.h"
 #include "platform/StringUtil.h"
 #include "probe/ProbeDataUM716C.h"
@@ -100,6 +102,55 @@ TEST_F(FreezeTest, AnUnpluggedProbeFreezesTheWindowAndSaysSo) {
     EXPECT_EQ(dlg->Controls().Text(IDC_STATUS), "");
     dlg->SetScreenLayout(1, 0, true);
     EXPECT_EQ(dlg->Controls().Text(IDC_STATUS), "");
+}
+
+// Pulled out while frozen, the probe cannot be told to start: the window that went live on the
+// unfreeze must not stay live with no image; it freezes and says so, as for an unplug while live.
+TEST_F(FreezeTest, AProbeUnpluggedWhileFrozenIsFoundGoneByTheUnfreeze) {
+    Unfreeze();
+    ASSERT_TRUE(Step(2));
+    Freeze();
+    bridge->Unplug();
+    Unfreeze();
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            dlg->OnTickTimer();
+            return dlg->m_nRunState == kFrozen;
+        },
+        "the window frozen after the start was not sent"));
+    EXPECT_EQ(g_pProbe.load(), nullptr);
+    EXPECT_TRUE(dlg->m_bProbeLost);
+    EXPECT_EQ(dlg->Controls().Text(IDC_STATUS), "probe not found");
+}
+
+// The frame rate and temperature share the status line: a frame notice that comes after the
+// unplug (posted before it, run after) must not write over "probe not found".
+TEST_F(FreezeTest, ALateFrameNoticeKeepsTheProbeNotFoundStatus) {
+    const struct { bool fps, temperature; } cases[] = {{true, false}, {false, true}, {true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "fps " << c.fps << ", temperature " << c.temperature);
+        if (!g_pProbe.load()) {
+            bridge->Replug();
+            dlg->ExecCommand(kCmdFreeze);  // reopens and goes live
+        } else {
+            Unfreeze();
+        }
+        ASSERT_EQ(dlg->m_nRunState, kLive);
+        dlg->m_bShowFps = c.fps;
+        dlg->m_bShowTemperature = c.temperature;
+        ASSERT_TRUE(Step(2));
+        ASSERT_NE(dlg->Controls().Text(IDC_STATUS), "");
+        bridge->Unplug();
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                dlg->OnTickTimer();
+                return dlg->m_nRunState == kFrozen;
+            },
+            "the window frozen after the unplug"));
+        int slot = Proc().Cine().GetCurrentIndex();
+        dlg->ExecCommand(kCmdNewFrame, &slot);
+        EXPECT_EQ(dlg->Controls().Text(IDC_STATUS), "probe not found");
+    }
 }
 
 TEST_F(FreezeTest, FreezingWithoutAFrameKeepsNothingToStore) {
@@ -229,6 +280,97 @@ TEST_F(FreezeTest, SuspendWhileFrozenAndAFailedReopenLocksTheArchiveButton) {
     EXPECT_EQ(dlg->m_nRunState, kFrozen);
     EXPECT_FALSE(dlg->Controls().IsEnabled(IDC_BTN7));
     EXPECT_TRUE(dlg->m_bProbeLost);
+}
+
+// How the probe went away before the retry: each leaves the window frozen with three frames.
+enum class Loss { UnpluggedWhileLive, SuspendedWhileLive, SuspendedWhileFrozen };
+
+class LostProbeTest : public ArchiveCoreTest, public ::testing::WithParamInterface<Loss> {
+protected:
+    void Lose() {
+        switch (GetParam()) {
+            case Loss::UnpluggedWhileLive:
+                bridge->Unplug();
+                ASSERT_TRUE(RunUntil(
+                    [&] {
+                        dlg->OnTickTimer();
+                        return dlg->m_nRunState == kFrozen;
+                    },
+                    "the window frozen after the unplug"));
+                break;
+            case Loss::SuspendedWhileLive:
+                dlg->OnPowerBroadcast(PBT_APMSUSPEND);
+                bridge->Unplug();
+                dlg->OnPowerBroadcast(PBT_APMRESUMEAUTOMATIC);
+                break;
+            case Loss::SuspendedWhileFrozen:
+                Freeze();
+                dlg->OnPowerBroadcast(PBT_APMSUSPEND);
+                bridge->Unplug();
+                break;
+        }
+    }
+};
+
+std::string LossName(const ::testing::TestParamInfo<Loss>& info) {
+    switch (info.param) {
+        case Loss::UnpluggedWhileLive:
+            return "UnpluggedWhileLive";
+        case Loss::SuspendedWhileLive:
+            return "SuspendedWhileLive";
+        case Loss::SuspendedWhileFrozen:
+            return "SuspendedWhileFrozen";
+    }
+    return "";
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, LostProbeTest,
+                         ::testing::Values(Loss::UnpluggedWhileLive, Loss::SuspendedWhileLive,
+                                           Loss::SuspendedWhileFrozen),
+                         LossName);
+
+// A retry while the probe is still away must not cost the frozen cine: the window stays on the
+// exam with Store and Measure, I, C and D work on the frames, and it says the probe is missing.
+TEST_P(LostProbeTest, AFailedReopenKeepsTheFrozenFramesStorableAndMeasurable) {
+    Attach();
+    CreateWithArchive();
+    Unfreeze();
+    ASSERT_TRUE(Step(3));
+    ASSERT_NO_FATAL_FAILURE(Lose());
+    ASSERT_EQ(dlg->m_nRunState, kFrozen);
+    ASSERT_EQ(g_pProbe.load(), nullptr);
+
+    const size_t shown = boxes.shown().size();
+    Key(vk::kSpace);
+    Key(vk::kSpace);
+    EXPECT_EQ(Texts(shown), (std::vector<std::string>{"probe not found", "probe not found"}));
+    EXPECT_EQ(dlg->m_nRunState, kFrozen);
+    EXPECT_TRUE(dlg->m_bExamList) << "switched to the viewer";
+    EXPECT_EQ(dlg->m_nScreenLayout, 5);
+    EXPECT_EQ(Frames(), 3);
+    for (int id : {IDC_BTN4, IDC_BTN5, IDC_DIST, IDC_AREA, IDC_ELLIPSE, IDC_SETTINGS, IDC_BTN7}) {
+        EXPECT_TRUE(dlg->Controls().IsShown(id)) << "control " << id;
+        EXPECT_TRUE(dlg->Controls().IsEnabled(id)) << "control " << id;
+    }
+    EXPECT_EQ(dlg->Controls().Text(IDC_STATUS), "probe not found");
+    EXPECT_TRUE(dlg->Controls().IsShown(IDC_STATUS));
+
+    Key('I');
+    NextSecond();
+    Key('C');
+    EXPECT_EQ(archive.GetItemCount(), 2);
+    EXPECT_EQ(Texts(shown + 2), std::vector<std::string>{});
+    Key('D');
+    EXPECT_EQ(dlg->m_nTool, kToolDistance);
+    EXPECT_EQ(dlg->m_nScreenLayout, 8);
+
+    // Plugged in again, the next retry opens it and the window goes live.
+    bridge->Replug();
+    Key('D');
+    Key(vk::kSpace);
+    EXPECT_EQ(dlg->m_nRunState, kLive);
+    EXPECT_FALSE(dlg->m_bProbeLost);
+    EXPECT_EQ(dlg->Controls().Text(IDC_STATUS), "");
 }
 
 TEST_F(FreezeTest, ASuspendUnderLoadLeavesNoFrameBehind) {

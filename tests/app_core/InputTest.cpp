@@ -6,7 +6,10 @@
 
 #include "CoreFixture.h"
 #include "InputFakes.h"
+#include "app/core/ImageAreaRender.h"
 #include "app/core/LabelColours.h"
+#include "app/core/MeasureTools.h"
+#include "measure/MeasureText.h"
 
 using namespace coretest;
 using namespace maindlg;
@@ -407,3 +410,130 @@ TEST_F(InputTest, OnlyAVisibleEnabledReviewButtonIsHeld) {
     EXPECT_EQ(dlg->m_nPicButtonToRestore, 2);
     EXPECT_EQ(side.timers.timers[kTimerRestoreButton], 1);
 }
+
+namespace {
+
+// What went before the tool came on.
+enum class Before { LiveClick, ClickImage, ClickStrip, FinishedPair, OpenPair };
+
+struct FirstClickCase {
+    const char* name;
+    int display;
+    Before before;
+    int view;  // where the tool's first click goes
+};
+
+void PrintTo(const FirstClickCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FirstCaliperClickTest : public InputTest, public ::testing::WithParamInterface<FirstClickCase> {
+protected:
+    // A point given in the view's own client pixels.
+    draw::Point At(int view, draw::Point p) const {
+        const draw::Rect r = dlg->ViewRect(view);
+        return {r.left + p.x, r.top + p.y};
+    }
+    void ClickIn(int view, draw::Point p) { Click(At(view, p).x, At(view, p).y); }
+    void MoveIn(int view, draw::Point p) { Mouse(WM_MOUSEMOVE, At(view, p).x, At(view, p).y); }
+};
+
+bool HasDigit(const std::string& text) {
+    return text.find_first_of("0123456789") != std::string::npos;
+}
+
+}  // namespace
+
+// The first click of the distance tool starts a new pair whatever clicks came before it, and
+// the only reading anywhere, in the labels and in what a still stored now would carry, is of
+// the pair under way, whose free end follows the mouse.
+TEST_P(FirstCaliperClickTest, StartsANewPairWhoseFreeEndFollowsTheMouse) {
+    const FirstClickCase& c = GetParam();
+    useMeasuring = true;
+    Attach();
+    Open();
+    Unfreeze();
+    if (c.display == kDisplayBM)
+        dlg->ExecCommand(kCmdDisplayBM);
+    ASSERT_TRUE(Step(2));
+    ASSERT_EQ(dlg->m_nDisplayMode, c.display);
+    const int image = c.display == kDisplayBM ? kViewLeft : kViewMain;
+    if (c.before == Before::LiveClick)
+        ClickIn(image, {150, 200});  // in BM this aims the M-line
+    Freeze();
+    // The strip reads figures: a sweep rate and the depth it was swept at.
+    dlg->m_nMColumnsPerSecond = 40;
+    dlg->m_nMStripDepth = Proc().GetDepth();
+    switch (c.before) {
+        case Before::ClickImage:
+            ClickIn(image, {30, 40});
+            break;
+        case Before::ClickStrip:
+            ClickIn(kViewRight, {30, 40});
+            break;
+        case Before::FinishedPair:
+        case Before::OpenPair:
+            Key(vk::kD);
+            ClickIn(c.view, {20, 30});
+            MoveIn(c.view, {200, 400});
+            if (c.before == Before::FinishedPair)
+                ClickIn(c.view, {200, 400});
+            Key(vk::kD);
+            if (c.before == Before::FinishedPair)
+                ClickIn(c.view, {30, 40});
+            break;
+        default:
+            break;
+    }
+    ASSERT_EQ(dlg->m_nTool, kToolNone);
+    Key(vk::kD);
+    ASSERT_EQ(dlg->m_nTool, kToolDistance);
+
+    const draw::Point p{60, 100};
+    const draw::Point q{120, 250};
+    ClickIn(c.view, p);
+    MoveIn(c.view, q);
+    const CCstmPictureCtrl& v = dlg->View(c.view);
+    const draw::Point first = dlg->ToImagePoint(c.view, At(c.view, p));
+    const draw::Point mouse = dlg->ToImagePoint(c.view, At(c.view, q));
+    EXPECT_EQ(v.m_nDistanceCount, 1) << c.name;
+    EXPECT_EQ(v.m_aptDistance[0], first) << c.name;
+    EXPECT_EQ(v.m_aptDistance[1], mouse) << c.name << ": the free end does not follow the mouse";
+    EXPECT_EQ(std::vector<int>(v.m_anDistanceFlag.begin(), v.m_anDistanceFlag.end()),
+              (std::vector<int>{1, 1, 0, 0, 0, 0, 0, 0}))
+        << c.name;
+
+    CMeasureTools& m = *dlg->m_pMeasureTools;
+    const bool strip = c.view == kViewRight;
+    const std::string reading = strip ? MModeText(first, mouse, 40, m.ScaleOfView(kViewRight))
+                                      : DistanceText(first, mouse, m.ScaleOfView(c.view));
+    ASSERT_TRUE(HasDigit(reading)) << reading;
+    EXPECT_EQ(m.ResultLabelText(strip ? 4 : 0), reading) << c.name;
+    const auto still = archive::StillLabelLayout(mainarchive::LabelToolOf(dlg->m_nTool),
+                                                 mainarchive::LabelModeOf(dlg->m_nDisplayMode),
+                                                 mainarchive::CollectResultLabels(*dlg));
+    for (const archive::PlacedLabel& l : still) {
+        if (HasDigit(l.text)) {
+            EXPECT_EQ(l.text, reading) << c.name << ": a still would store a reading of no pair on screen";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Before, FirstCaliperClickTest,
+    ::testing::Values(FirstClickCase{"B_LiveClick", kDisplayB, Before::LiveClick, kViewMain},
+                      FirstClickCase{"B_ClickOnTheImage", kDisplayB, Before::ClickImage, kViewMain},
+                      FirstClickCase{"B_FinishedPair", kDisplayB, Before::FinishedPair, kViewMain},
+                      FirstClickCase{"B_OpenPair", kDisplayB, Before::OpenPair, kViewMain},
+                      FirstClickCase{"BImageOfBM_MLineAimedLive", kDisplayBM, Before::LiveClick, kViewLeft},
+                      FirstClickCase{"BImageOfBM_ClickOnTheBImage", kDisplayBM, Before::ClickImage,
+                                     kViewLeft},
+                      FirstClickCase{"BImageOfBM_ClickOnTheStrip", kDisplayBM, Before::ClickStrip, kViewLeft},
+                      FirstClickCase{"BImageOfBM_FinishedPair", kDisplayBM, Before::FinishedPair, kViewLeft},
+                      FirstClickCase{"BImageOfBM_OpenPair", kDisplayBM, Before::OpenPair, kViewLeft},
+                      FirstClickCase{"Strip_MLineAimedLive", kDisplayBM, Before::LiveClick, kViewRight},
+                      FirstClickCase{"Strip_ClickOnTheBImage", kDisplayBM, Before::ClickImage, kViewRight},
+                      FirstClickCase{"Strip_ClickOnTheStrip", kDisplayBM, Before::ClickStrip, kViewRight},
+                      FirstClickCase{"Strip_FinishedPair", kDisplayBM, Before::FinishedPair, kViewRight},
+                      FirstClickCase{"Strip_OpenPair", kDisplayBM, Before::OpenPair, kViewRight}),
+    [](const auto& info) { return std::string(info.param.name); });

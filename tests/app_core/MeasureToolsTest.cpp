@@ -316,9 +316,18 @@ TEST_F(MeasureTest, AnAbandonedReMeasureKeepsTheCommittedBpdAndItsButtonText) {
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text, "May I take off the guard for the existing OB/GY line for BPD?");
     EXPECT_DOUBLE_EQ(M().ObValue(ObItemBpd), 90.0);
-    // OK, then a new first point whose free end wanders off, and the user picks another item.
+    // OK. A first press released over another view gives the measured pair back.
     boxes.SetAnswer(platform::MsgAnswer::Ok);
     Click(kViewMain, 10, 10);
+    const auto points = dlg->m_viewMain.m_aptObgy;
+    const auto drawn = dlg->m_viewMain.m_abObgyFlag;
+    Down(kViewMain, 10, 10);
+    ASSERT_EQ(panel.sub[IDC_OB_BPD], "---");
+    M().CancelMeasureSequence();
+    EXPECT_EQ(dlg->m_viewMain.m_aptObgy, points);
+    EXPECT_EQ(dlg->m_viewMain.m_abObgyFlag, drawn);
+    EXPECT_EQ(panel.sub[IDC_OB_BPD], "90.0 mm");
+    // Then a new first point whose free end wanders off, and the user picks another item.
     Click(kViewMain, 10, 10);
     EXPECT_FALSE(dlg->Controls().IsShown(1024));  // the old result label is hidden
     Down(kViewMain, 10, 10);
@@ -710,5 +719,212 @@ TEST_F(MeasureTest, APairDroppedByAClickInAnotherViewLeavesThePicture) {
         EXPECT_EQ(dlg->View(c.pressView).m_nDistanceCount, 0) << c.what;
         EXPECT_TRUE(dlg->View(c.pressView).BackBuffer() == clean)
             << c.what << ": the dropped point still shows";
+    }
+}
+
+// A press and its release in different places make no click. A first press released over
+// another view leaves the pair it began as it was (the fifth pair's press gives the first pair
+// back), and a release whose press lay outside the view places nothing. The next click starts
+// a pair as usual.
+TEST_F(MeasureTest, APressAndItsReleaseInDifferentViewsLeaveTheMeasurementsAsTheyWere) {
+    dlg->m_bActive = true;
+    dlg->m_nMColumnsPerSecond = 40;  // the strip reads figures
+    dlg->m_nMStripDepth = 100;
+    struct Case {
+        const char* what;
+        int display;
+        int pressView, releaseView;  // 0: outside every view
+        bool fourPairs;              // four pairs before: the press takes the first pair's place
+    } cases[] = {
+        {"B, a first press released outside", kDisplayB, kViewMain, 0, false},
+        {"B, the fifth pair's press released outside", kDisplayB, kViewMain, 0, true},
+        {"BB at two depths, the fifth pair's press released on the other half", kDisplayBB, kViewLeft,
+         kViewRight, true},
+        {"B image of BM, the fifth pair's press released on the strip", kDisplayBM, kViewLeft, kViewRight,
+         true},
+        {"strip, a first press released on the B image", kDisplayBM, kViewRight, kViewLeft, false},
+        {"strip, the fifth pair's press released outside", kDisplayBM, kViewRight, 0, true},
+        {"B, a press outside released on the image", kDisplayB, 0, kViewMain, false},
+        {"B, a press outside released on the image after four pairs", kDisplayB, 0, kViewMain, true},
+        {"BB at two depths, a press outside released on a half", kDisplayBB, 0, kViewRight, true},
+        {"B image of BM, a press outside released on it", kDisplayBM, 0, kViewLeft, false},
+        {"strip, a press outside released on it", kDisplayBM, 0, kViewRight, true},
+    };
+    auto mouse = [&](int message, int view, draw::Point at) {
+        const draw::Rect r = view ? dlg->ViewRect(view) : draw::Rect{-1000, -1000, -900, -900};
+        dlg->PreTranslateMouse(MouseMessage{message, {r.left + at.x, r.top + at.y}});
+    };
+    struct Calipers {
+        int count;
+        std::vector<int> drawn;
+        std::vector<draw::Point> drawnPoints;
+        bool operator==(const Calipers&) const = default;
+    };
+    auto calipers = [&](int view) {
+        const CCstmPictureCtrl& v = dlg->View(view);
+        Calipers c{v.m_nDistanceCount, {v.m_anDistanceFlag.begin(), v.m_anDistanceFlag.end()}, {}};
+        for (size_t i = 0; i < c.drawn.size(); ++i) {
+            if (c.drawn[i] != 0)
+                c.drawnPoints.push_back(v.m_aptDistance[i]);
+        }
+        return c;
+    };
+    auto labels = [&] {
+        std::vector<std::pair<std::string, bool>> all;
+        for (int k = 0; k < kResultLabelCount; ++k)
+            all.emplace_back(Label(k), dlg->Controls().IsShown(ResultLabelControlId(k)));
+        return all;
+    };
+    for (const Case& c : cases) {
+        M().ClearMeasurements();
+        dlg->m_nDisplayMode = c.display;
+        dlg->m_nTool = kToolDistance;
+        // BB halves at two depths (a BM draw gives both the B image's).
+        Proc().Cine().SetSpecialDepthFocus(0, 100, 40);
+        Proc().Cine().SetSpecialDepthFocus(1, 200, 40);
+        const int view = c.pressView ? c.pressView : c.releaseView;
+        for (int k = 0; c.fourPairs && k < 8; ++k) {
+            mouse(WM_LBUTTONDOWN, view, {20 + 10 * k, 30 + 20 * k});
+            mouse(WM_LBUTTONUP, view, {20 + 10 * k, 30 + 20 * k});
+        }
+        dlg->RedrawImages();
+        const auto before = labels();
+        const Image32 picture = dlg->View(view).BackBuffer();
+        std::map<int, Calipers> views;
+        for (int vc : {kViewMain, kViewLeft, kViewRight})
+            views[vc] = calipers(vc);
+
+        mouse(WM_LBUTTONDOWN, c.pressView, {150, 60});
+        mouse(WM_LBUTTONUP, c.releaseView, {100, 200});
+        mouse(WM_MOUSEMOVE, view, {130, 260});
+        EXPECT_EQ(dlg->MeasureClickState, 0) << c.what;
+        for (int vc : {kViewMain, kViewLeft, kViewRight})
+            EXPECT_TRUE(calipers(vc) == views[vc]) << c.what << ": the calipers of view " << vc << " changed";
+        EXPECT_EQ(labels(), before) << c.what << ": the labels changed";
+        EXPECT_TRUE(dlg->View(view).BackBuffer() == picture) << c.what << ": the picture changed";
+
+        mouse(WM_LBUTTONDOWN, view, {40, 50});
+        mouse(WM_LBUTTONUP, view, {40, 50});
+        mouse(WM_MOUSEMOVE, view, {70, 90});
+        const CCstmPictureCtrl& v = dlg->View(view);
+        EXPECT_EQ(v.m_nDistanceCount, 1) << c.what;
+        EXPECT_EQ(v.m_aptDistance[1], (draw::Point{70, 90})) << c.what << ": the next pair's free end stays";
+    }
+}
+
+// A click that reaches no tool leaves nothing half-way: the tool's next click is a first one,
+// which starts the measurement and lets its free end follow the mouse.
+TEST_F(MeasureTest, AClickThatReachesNoToolLeavesNoSequenceForTheNextClick) {
+    dlg->m_bActive = true;
+    stills.depths[0] = 100;
+    struct Case {
+        const char* what;
+        int display, tool, run;
+        int before;  // the view of the click that reaches no tool
+        int view;    // the view of the tool's first click
+    } cases[] = {
+        {"OB/GY BPD: a click while live, then frozen", kDisplayB, kToolObgy, kLive, kViewMain, kViewMain},
+        {"area: a click on the M-mode strip, then on the B image", kDisplayBM, kToolArea, kFrozen, kViewRight,
+         kViewLeft},
+    };
+    const draw::Point p{100, 100};
+    const draw::Point q{100, 200};
+    for (const Case& c : cases) {
+        M().ClearMeasurements();
+        for (auto* v : {&dlg->m_viewMain, &dlg->m_viewLeft, &dlg->m_viewRight}) {
+            v->ClearTraceMarks();
+            v->m_anObgyStep.fill(0);
+        }
+        dlg->m_nDisplayMode = c.display;
+        dlg->m_nTool = c.tool;
+        dlg->m_nObSelectedImage = 0;
+        if (c.tool == kToolObgy)
+            M().SelectObItem(ObItemBpd);
+        auto mouse = [&](int message, int view, draw::Point at) {
+            const draw::Rect r = dlg->ViewRect(view);
+            dlg->PreTranslateMouse(MouseMessage{message, {r.left + at.x, r.top + at.y}});
+        };
+        dlg->m_nRunState = c.run;
+        mouse(WM_LBUTTONDOWN, c.before, {30, 40});
+        mouse(WM_LBUTTONUP, c.before, {30, 40});
+        dlg->m_nRunState = kFrozen;
+        mouse(WM_LBUTTONDOWN, c.view, p);
+        mouse(WM_LBUTTONUP, c.view, p);
+        mouse(WM_MOUSEMOVE, c.view, q);
+        EXPECT_EQ(dlg->MeasureClickState, 2) << c.what;
+        EXPECT_EQ(dlg->m_nPressView, c.view) << c.what;
+        const CCstmPictureCtrl& v = dlg->View(c.view);
+        if (c.tool == kToolObgy) {
+            EXPECT_EQ(v.m_anObgyStep[ObItemBpd - 1], 1) << c.what;
+            EXPECT_EQ(v.m_aptObgy[1], q) << c.what << ": the free end does not follow the mouse";
+        } else {
+            EXPECT_EQ(v.m_avecTrace[0], (std::vector<draw::Point>{p})) << c.what;
+            EXPECT_EQ(dlg->m_nTraceView, c.view) << c.what;
+        }
+    }
+}
+
+// Stepping onto a frame of another depth removes the pair under way, and the next click
+// starts a new one.
+TEST_F(MeasureTest, ACineStepToAnotherDepthEndsThePairUnderWay) {
+    FrameRecord deep;
+    deep.depth = 200;
+    Proc().Cine().Commit(Image8(480, 480, 60), deep, MLineSample{}, 0.0, 200);
+    Proc().Cine().SetCurrentIndex(0);
+    Proc().SetDepth(100);
+    Tool(kToolDistance);
+    Click(kViewMain, 10, 10);
+    Move(kViewMain, 50, 50);
+    ASSERT_EQ(dlg->m_viewMain.m_nDistanceCount, 1);
+    dlg->ExecCommand(kCmdCineNext);
+    ASSERT_EQ(Proc().GetDepth(), 200);
+    EXPECT_EQ(dlg->m_viewMain.m_nDistanceCount, 0);
+    Click(kViewMain, 0, 0);
+    Move(kViewMain, 94, 0);
+    EXPECT_EQ(dlg->m_viewMain.m_nDistanceCount, 1);
+    EXPECT_EQ(dlg->m_viewMain.m_aptDistance[1], (draw::Point{94, 0}));
+    EXPECT_EQ(Label(0), "40.0 mm");
+}
+
+// A result label lights up while its measurement is under way. Its text may stay the same
+// when the measurement ends, so a click that changes a label's colours paints it again.
+TEST_F(MeasureTest, ALabelWhoseColoursAClickChangesPaintsAgain) {
+    const std::vector<draw::Point> pairs = {{10, 10}, {57, 10}, {10, 30}, {57, 30}, {10, 50},
+                                            {57, 50}, {10, 70}, {57, 70}, {10, 90}, {57, 90}};
+    struct Case {
+        const char* what;
+        int display, tool, view;
+        std::vector<draw::Point> clicks;
+    } cases[] = {
+        {"distance, B", kDisplayB, kToolDistance, kViewMain, pairs},
+        {"distance, B image of BM", kDisplayBM, kToolDistance, kViewLeft, pairs},
+        {"area", kDisplayB, kToolArea, kViewMain, {{100, 100}, {200, 100}, {200, 200}, {101, 101}}},
+    };
+    for (const Case& c : cases) {
+        M().ClearMeasurements();
+        dlg->m_nDisplayMode = c.display;
+        dlg->m_nTool = c.tool;
+        int changes = 0;
+        for (const draw::Point p : c.clicks) {
+            for (int message : {kMsgLButtonDown, kMsgLButtonUp}) {
+                std::array<CKALVEXDlg::CtlColours, kResultLabelCount> before{};
+                std::array<int, kResultLabelCount> repaints{};
+                for (int k = 0; k < kResultLabelCount; ++k) {
+                    before[static_cast<size_t>(k)] = dlg->OnCtlColor(ResultLabelControlId(k));
+                    repaints[static_cast<size_t>(k)] = side.controls.repaints[ResultLabelControlId(k)];
+                }
+                M().OnMeasureLButton(c.view, {message, p});
+                for (int k = 0; k < kResultLabelCount; ++k) {
+                    const int id = ResultLabelControlId(k);
+                    if (dlg->OnCtlColor(id) == before[static_cast<size_t>(k)])
+                        continue;
+                    ++changes;
+                    EXPECT_GT(side.controls.repaints[id], repaints[static_cast<size_t>(k)])
+                        << c.what << ": label " << k << " keeps its old colours after the click at " << p.x
+                        << "," << p.y;
+                }
+            }
+        }
+        EXPECT_GT(changes, 0) << c.what;
     }
 }

@@ -319,7 +319,8 @@ TEST_F(PlumbingTest, ResultLabelColours) {
         EXPECT_EQ(c.back, back) << k;
     }
 
-    // Frozen BM, distance, two points on the strip: labels 7 to 9 (group 1) are lit in colour 1.
+    // Frozen BM, distance, two points on the strip: labels 7 to 9 (group 1) are lit in colour 1,
+    // behind their text only.
     dlg->m_nRunState = kFrozen;
     dlg->m_nDisplayMode = kDisplayBM;
     dlg->m_viewRight.m_nDistanceCount = 2;
@@ -328,6 +329,7 @@ TEST_F(PlumbingTest, ResultLabelColours) {
         const auto c = dlg->OnCtlColor(kResultLabels[static_cast<size_t>(k)]);
         EXPECT_EQ(c.text, Overlay(1)) << k;
         EXPECT_EQ(c.back, lit) << k;
+        EXPECT_EQ(c.brush, back) << k;
     }
     EXPECT_EQ(dlg->OnCtlColor(kResultLabels[4]).back, back);
     EXPECT_EQ(dlg->OnCtlColor(kResultLabels[0]).back, lit);  // the left view's first pair is under way

@@ -80,6 +80,19 @@ public:
     FakePreviewHost preview;
 };
 
+// F4's dialog picks patient "0002".
+class PickSecondPatient : public IPatientDialogs {
+public:
+    PatientChoice RunChangePatientDialog(const std::string& currentId) override {
+        PatientChoice choice;
+        choice.currentId = currentId;
+        choice.result = 1;
+        choice.selId = "0002";
+        choice.selName = "Second";
+        return choice;
+    }
+};
+
 class RecorderPortTest : public CoreTest {
 protected:
     void SetUp() override {
@@ -92,22 +105,25 @@ protected:
             const auto sinks = [this](const exportfile::VideoCodecChoice& codec) {
                 return recordertest::Watched(recorder::AviSinkFactory(codec), written);
             };
-            auto* made = new CCaptureRecorder(u, sinks, [this](std::function<void(int)>) -> recorder::Transcoder {
-                return [this](const std::string& avi, const std::string& mp4, int row, std::string& error) {
-                    rows.push_back(row);
-                    if (!transcodeWorks) {
-                        error = "no encoder";
-                        return false;
-                    }
-                    std::ofstream(mp4) << "mp4 of " << avi;
-                    return true;
-                };
-            });
+            auto* made =
+                new CCaptureRecorder(u, sinks, [this](std::function<void(int)>) -> recorder::Transcoder {
+                    return
+                        [this](const std::string& avi, const std::string& mp4, int row, std::string& error) {
+                            rows.push_back(row);
+                            if (!transcodeWorks) {
+                                error = "no encoder";
+                                return false;
+                            }
+                            std::ofstream(mp4) << "mp4 of " << avi;
+                            return true;
+                        };
+                });
             made->m_nLimitFrames = limitFrames;
             return made;
         });
         MainDlgPorts ports = side.Ports();
         ports.recorder = port.get();
+        ports.patients = &patients;
         InitWith(ports, [this](CKALVEXDlg& d) {
             d.m_strPatientId = "0001";
             d.m_strPatientName = "Name";
@@ -159,6 +175,7 @@ protected:
     testsupport::ScopedEnv simCamera{"TORVIK_CAMERA", "sim"};
     std::string recordings;
     FakeRecorderUi fakeUi;
+    PickSecondPatient patients;
     std::unique_ptr<CRecorderPort> port;
     std::vector<int> rows;
     bool transcodeWorks = true;
@@ -227,6 +244,27 @@ TEST_F(RecorderPortTest, SyncViewRecorderSurvivesStopsAndFreezingEndsItsRecordin
     EXPECT_EQ(g_pCaptureRecorder, nullptr);
     EXPECT_FALSE(fakeUi.preview.created);
     EXPECT_EQ(side.live.buttons[IDC_LIVE_SYNCVIEW].sub1, "camera prep");
+}
+
+// SyncView stays on across a change of patient (its camera and preview with it); the clip is
+// filed under the patient whose exam is open at REC, never the one SyncView began with.
+TEST_F(RecorderPortTest, AClipAfterAPatientChangeCarriesTheNewPatientsId) {
+    port->ToggleCamera();
+    ASSERT_NE(g_pCaptureRecorder, nullptr);
+    Freeze();
+    dlg->ExecCommand(kCmdNewPatient);
+    ASSERT_EQ(dlg->m_strPatientId, "0002");
+    ASSERT_NE(g_pCaptureRecorder, nullptr);
+    ASSERT_TRUE(port->HasVideoWindow());
+    Unfreeze();
+    Rec();
+    Record();
+    Rec();
+    const auto files = Files();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(files[0].starts_with("0002_")) << files[0];
+    EXPECT_TRUE(files[0].ends_with("_clip.mp4")) << files[0];
+    EXPECT_EQ(g_pCaptureRecorder->m_strRecName, "Second");
 }
 
 TEST_F(RecorderPortTest, FreezingEndsAViewOnlyRecordingAndDeletesItsRecorder) {

@@ -102,8 +102,8 @@ TEST_F(CineStoreTest, StoresEveryFrameOldestFirstByteForByte) {
 
     const std::string s = kStamp;
     ASSERT_GE(writes.size(), 4u);
-    EXPECT_EQ(writes[0], s + ".xml");
-    EXPECT_EQ(writes[1], "0001.xml");
+    EXPECT_EQ(writes[0], "0001.xml");  // the raised id before the record that takes it
+    EXPECT_EQ(writes[1], s + ".xml");
     EXPECT_EQ(writes[2], "001.bmp");
     EXPECT_EQ(writes[3], "001.info");
     EXPECT_EQ(writes[writes.size() - 2], s + ".cine.part");  // the one flush
@@ -215,7 +215,7 @@ TEST_F(CineStoreTest, AFaultAtAnyStepGivesOneMessageAndNoFrameFolder) {
         uint64_t idAfter;
     };
     const Case cases[] = {
-        {s + ".xml", archive::kMsgInfoWriteError, 0},  {"PATIENT", archive::kMsgInfoWriteError, 0},
+        {s + ".xml", archive::kMsgInfoWriteError, 1},  {"PATIENT", archive::kMsgInfoWriteError, 0},
         {"/001.bmp", archive::kMsgFileWriteError, 1},  {"/037.info", archive::kMsgFileWriteError, 1},
         {"/100.bmp", archive::kMsgFileWriteError, 1},  {s + ".cine.part", archive::kMsgFileWriteError, 1},
         {s + ".cine", archive::kMsgFileWriteError, 1},

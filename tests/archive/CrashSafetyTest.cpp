@@ -184,7 +184,7 @@ TEST_F(CrashSafetyTest, NoIdNamesTwoItems) {
     NextSecond();
     EXPECT_TRUE(NoIdTwice(StoredIds(Folder())));
 
-    // Killed between the store record and the patient file.
+    // Killed at the patient file's write.
     const pid_t pid = ::fork();
     if (pid == 0) {
         platform::SetWriteFaultHook([](const std::string& path) {

@@ -59,6 +59,23 @@ TEST_F(PatientSelectionModelTest, HeaderClicksSortTheShownRows) {
     EXPECT_FALSE(model.SortByColumn(4));
 }
 
+TEST_F(PatientSelectionModelTest, TheSelectedPatientFollowsItsRowThroughASort) {
+    PatientSelectionModel model;
+    model.Load();
+    int selected = 2;                               // 0003
+    ASSERT_TRUE(model.SortByColumn(1, &selected));  // name descending: 0003, 0002, 0001
+    EXPECT_EQ(selected, 0);
+    ASSERT_TRUE(
+        model.SortByColumn(3, &selected));  // birthdate descending: 0002, then 0003 and 0001 as they stood
+    EXPECT_EQ(Ids(model), (std::vector<std::string>{"0002", "0003", "0001"}));
+    EXPECT_EQ(selected, 1);
+    EXPECT_FALSE(model.SortByColumn(4, &selected));
+    EXPECT_EQ(selected, 1);
+    int none = -1;
+    ASSERT_TRUE(model.SortByColumn(0, &none));
+    EXPECT_EQ(none, -1);
+}
+
 TEST_F(PatientSelectionModelTest, OkNeedsASelectedRow) {
     PatientSelectionModel model;
     model.Load();

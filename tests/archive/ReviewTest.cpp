@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include "archive/ArchiveMessages.h"
 #include "archive/CineFolderLoader.h"
 #include "archive/FrameIntervals.h"
@@ -8,6 +10,7 @@
 #include "common/ArchiveNames.h"
 #include "common/BitmapInfo.h"
 #include "common/StoreInfo.h"
+#include "imaging/CineRing.h"
 #include "platform/BmpCodec.h"
 #include "platform/StringUtil.h"
 #include "tests/archive/StoreFixture.h"
@@ -36,10 +39,19 @@ protected:
         records.clear();
         progress.clear();
         archive::CineLoadSink sink;
-        sink.frame = [&](int i, const Image8& f) {
-            ASSERT_EQ(f.width(), 480);
-            ASSERT_EQ(f.height(), 480);
-            frames[i] = f.At(0, 0);
+        sink.frame = [&](int i, const archive::FrameDecoder& decode) {
+            // Whatever the slot held before must not show through a fitted picture.
+            Image8& slot = frames[i];
+            slot.Resize(480, 480, 77);
+            const uint8_t* pixels = slot.data();
+            if (!decode(slot)) {
+                frames.erase(i);
+                return false;
+            }
+            EXPECT_EQ(slot.data(), pixels) << "decoded beside the slot, not into it";
+            EXPECT_EQ(slot.width(), 480);
+            EXPECT_EQ(slot.height(), 480);
+            return true;
         };
         sink.record = [&](int i, const FrameRecord& r) { records[i] = r.depth; };
         sink.progress = [&](int done, int total) { progress.emplace_back(done, total); };
@@ -49,8 +61,8 @@ protected:
         StoreTest::SetUp();
         ASSERT_TRUE(platform::CreateDirectories(Dir()));
     }
-    std::map<int, int> frames;   // index -> grey of its first pixel
-    std::map<int, int> records;  // index -> depth
+    std::map<int, Image8> frames;  // index -> picture
+    std::map<int, int> records;    // index -> depth
     std::vector<std::pair<int, int>> progress;
 };
 
@@ -63,7 +75,7 @@ TEST_F(CineLoaderTest, LoadsNumberedFramesAndIgnoresOtherFiles) {
     EXPECT_EQ(cine.count, 10);
     EXPECT_EQ(cine.entries, 22);
     EXPECT_EQ(frames.size(), 10u);
-    EXPECT_EQ(frames[9], 100);
+    EXPECT_EQ(frames[9], Image8(480, 480, 100));
     EXPECT_EQ(records[0], 101);
     ASSERT_TRUE(cine.records[9].has_value());
     EXPECT_EQ(cine.records[9]->time.wMilliseconds, 400);
@@ -90,7 +102,9 @@ TEST_F(CineLoaderTest, GapsHighNumbersDamagedAndForeignPictures) {
     EXPECT_FALSE(cine.records[1].has_value());
     EXPECT_EQ(frames.count(3), 0u);  // damaged
     EXPECT_TRUE(cine.records[3].has_value());
-    EXPECT_EQ(frames[5], 90);
+    EXPECT_EQ(frames[5].At(479, 299), 90);
+    EXPECT_EQ(frames[5].At(0, 300), 0);
+    EXPECT_EQ(frames[5].At(479, 479), 0);
     EXPECT_EQ(frames.size(), 3u);
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{archive::kMsgBitmapLoadError});
 }
@@ -103,6 +117,44 @@ TEST_F(CineLoaderTest, UnreadableSidecarsAreReportedOnce) {
     EXPECT_EQ(cine.count, 3);
     EXPECT_FALSE(cine.records[1].has_value());
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{archive::kMsgInfoReadError});
+}
+
+// A second cine opened into the same review ring: it replaces the first in the pixels the
+// first left allocated, and nothing of the first shows through.
+TEST_F(CineLoaderTest, AReopenReplacesTheCineInTheRingsKeptPixels) {
+    for (int n = 1; n <= 3; ++n)
+        Frame(n, static_cast<uint8_t>(n * 10));
+    CCineRing ring;
+    ring.SetCurrentIndex(2);
+    ASSERT_EQ(archive::LoadCineIntoRing(Dir(), ring, {}).count, 3);
+    EXPECT_EQ(ring.GetFrameCount(), 3);
+    EXPECT_EQ(ring.GetCurrentIndex(), 0);
+    const auto pixelsOf = [&ring](int index) {
+        const uint8_t* pixels = nullptr;
+        ring.VisitFrame(index, [&](const Image8& f, const FrameRecord&) { pixels = f.data(); });
+        return pixels;
+    };
+    const uint8_t* first = pixelsOf(0);
+
+    // The next cine: two frames, the second damaged.
+    for (const char* name : {"003.bmp", "003.info", "002.info", "001.info"})
+        ASSERT_EQ(::unlink(platform::JoinPath(Dir(), name).c_str()), 0);
+    Frame(1, 70);
+    testsupport::WriteAll(Dir() + "/002.bmp", "BM damaged");
+    ASSERT_EQ(archive::LoadCineIntoRing(Dir(), ring, {}).count, 2);
+    EXPECT_EQ(ring.GetFrameCount(), 2);
+    Image8 frame;
+    ASSERT_TRUE(ring.CopyFrame(0, frame));
+    EXPECT_EQ(frame, Image8(480, 480, 70));
+    EXPECT_EQ(pixelsOf(0), first) << "the ring's pixels were made anew";
+    for (int index : {1, 2}) {
+        EXPECT_FALSE(ring.HasFrame(index));
+        ASSERT_TRUE(ring.CopyFrame(index, frame));
+        EXPECT_EQ(frame, Image8(480, 480, 0));
+        EXPECT_EQ(ring.GetFrameRecord(index)->depth, 0);
+    }
+    EXPECT_EQ(ring.GetFrameRecord(0)->depth, 101);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{archive::kMsgBitmapLoadError});
 }
 
 TEST(SidecarDepth, OnlyAPlausibleDepthBecomesTheMeasurementScale) {

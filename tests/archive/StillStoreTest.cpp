@@ -30,7 +30,7 @@ protected:
     }
 };
 
-TEST_F(StillStoreTest, WritesRecordPatientSidecarThenImage) {
+TEST_F(StillStoreTest, WritesPatientRecordSidecarThenImage) {
     RecordWrites();
     const Image32 still = RenderedStill(1);
     StillStoreResult result;
@@ -39,7 +39,7 @@ TEST_F(StillStoreTest, WritesRecordPatientSidecarThenImage) {
 
     const std::string s = kStamp;
     // The image last: it is what the list looks for.
-    EXPECT_EQ(writes, (std::vector<std::string>{s + ".xml", "0001.xml", s + ".info", s + ".bmp"}));
+    EXPECT_EQ(writes, (std::vector<std::string>{"0001.xml", s + ".xml", s + ".info", s + ".bmp"}));
     EXPECT_EQ(Files(), (std::vector<std::string>{"0001.xml", s + ".bmp", s + ".info", s + ".xml"}));
     EXPECT_EQ(LastId(), 1u);
 
@@ -95,8 +95,10 @@ TEST_F(StillStoreTest, AFaultAtEachWriteLeavesNoListedItemAndOneMessage) {
         uint64_t nextId;  // past the id of a record left on disk too
     };
     const Case cases[] = {
-        {".xml", archive::kMsgInfoWriteError, 0, false, 1},
-        {"patient", archive::kMsgInfoWriteError, 0, true, 2},
+        // The patient file is written before the record: a record never holds an id the
+        // patient file is behind.
+        {".xml", archive::kMsgInfoWriteError, 1, false, 2},
+        {"patient", archive::kMsgInfoWriteError, 0, false, 1},
         {".info", archive::kMsgInfoWriteError, 1, true, 2},
         {".bmp", archive::kMsgFileWriteError, 1, true, 2},
     };
@@ -127,6 +129,51 @@ TEST_F(StillStoreTest, AFaultAtEachWriteLeavesNoListedItemAndOneMessage) {
         EXPECT_EQ(LastId(), c.nextId);
         EXPECT_EQ(exam.stills.size(), 1u);
     }
+}
+
+TEST_F(StillStoreTest, TheNextIdFollowsThePatientFileUnlessItIsMissingOrBehindTheNewestRecord) {
+    struct Record {
+        const char* stamp;
+        uint64_t id;
+    };
+    struct Case {
+        const char* what;
+        uint64_t lastId;  // in the patient file
+        std::vector<Record> records;
+        uint64_t stored;  // the new still's id
+    };
+    const Case cases[] = {
+        {"ahead of every record", 7, {{"20230101000001", 1}, {"20230101000002", 5}}, 8},
+        {"no record yet", 3, {}, 4},
+        {"missing", 0, {{"20230101000001", 1}, {"20230101000002", 2}}, 3},
+        {"behind the newest record (written record-first, stopped before the patient file)",
+         4,
+         {{"20230101000001", 4}, {"20230101000002", 5}},
+         6},
+        // Trusted once it is ahead of the newest record: the older records are not read one
+        // by one (at 10,000 items that froze the window at each store).
+        {"ahead of the newest record", 5, {{"20230101000001", 9}, {"20230101000002", 3}}, 6},
+    };
+    int patient = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UsePatient(platform::Format("%04d", patient++));
+        CUser user;
+        ASSERT_TRUE(user.Load(who.patientId));
+        user.m_nLastStoreInfoId = c.lastId;
+        ASSERT_TRUE(user.Save());
+        for (const Record& r : c.records) {
+            CStoreInfo record(r.id, StoreTypeStill, 1, who.patientId, "", "", "");
+            record.name = r.stamp;
+            ASSERT_TRUE(record.Save());
+        }
+        ASSERT_TRUE(StoreStill(who, RenderedStill(1), ShownFrame(), exam));
+        EXPECT_EQ(LastId(), c.stored);
+        CStoreInfo stored =
+            CStoreInfo::FromUserFile(who.patientId, platform::FileNamePart(exam.stills[0].imagePath));
+        EXPECT_EQ(stored.id, c.stored);
+    }
+    EXPECT_TRUE(boxes.shown().empty());
 }
 
 }  // namespace

@@ -215,7 +215,7 @@ TEST_F(PatientDialogTest, EnterGoesByTheFocusAndEscCloseAndExitGiveTheirResults)
     EXPECT_TRUE(boxes.shown().empty());
 }
 
-TEST_F(PatientDialogTest, OkWithoutARowSaysSoAndTheFirstNameClickSortsDescending) {
+TEST_F(PatientDialogTest, OkWithoutARowSaysSoAndTheFirstNameClickSortsDescendingKeepingTheChosenPatient) {
     ThreePatients();
     CStartupDlg dialog;
     DialogScript script;
@@ -224,12 +224,26 @@ TEST_F(PatientDialogTest, OkWithoutARowSaysSoAndTheFirstNameClickSortsDescending
         ClickOn(d.m_btnOk);
         EXPECT_TRUE(d.IsModal());
         EXPECT_EQ(BoxesWith("Data is not chosen."), 1u);
+        d.m_lstPatients->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);  // 0002
         wxListEvent click(wxEVT_LIST_COL_CLICK, d.m_lstPatients->GetId());
         click.SetEventObject(d.m_lstPatients);
         click.m_col = 1;
         d.m_lstPatients->GetEventHandler()->ProcessEvent(click);
         Catch(100);
         EXPECT_EQ(ListedIds(d), (std::vector<std::string>{"0012", "0002", "0001"}));
+        // The sort moved every row; the chosen patient is still the one chosen.
+        EXPECT_EQ(d.m_lstPatients->GetSelectedItemCount(), 1);
+        EXPECT_EQ(d.SelectedRow(), 1);
+        click.m_col = 0;  // id, descending
+        d.m_lstPatients->GetEventHandler()->ProcessEvent(click);
+        Catch(100);
+        EXPECT_EQ(ListedIds(d), (std::vector<std::string>{"0012", "0002", "0001"}));
+        click.m_col = 3;  // birthdate, descending: 0012, 0001, 0002
+        d.m_lstPatients->GetEventHandler()->ProcessEvent(click);
+        Catch(100);
+        ASSERT_EQ(ListedIds(d), (std::vector<std::string>{"0012", "0001", "0002"}));
+        EXPECT_EQ(d.m_lstPatients->GetSelectedItemCount(), 1);
+        EXPECT_EQ(d.SelectedRow(), 2);
         ScreenArtifact(&d, "patient_list_sorted_by_name");
         d.EndModal(-1);
     });

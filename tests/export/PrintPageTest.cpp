@@ -5,6 +5,7 @@
 
 #include "archive/export/PrintJob.h"
 #include "archive/export/PrintPage.h"
+#include "platform/StringUtil.h"
 #include "tests/support/TestSupport.h"
 
 using namespace exportfile;
@@ -22,14 +23,17 @@ Image32 QuadrantImage() {
     return img;
 }
 
-// Renders the page into an RGB image of the printable size.
-Image32 RenderPage(int width, int height, double dpi, const std::string& caption1) {
-    Image32 page(width, height, kPaperless);
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(page.data()), CAIRO_FORMAT_RGB24, width, height, width * 4);
+// Renders the page into an RGB image of the printable size, or of `surfaceWidth` when that is
+// wider (to see what would run past the page's edge).
+Image32 RenderPage(int width, int height, double dpi, const std::string& caption1,
+                   const std::string& caption2 = "Measurement Time:2020/08/20", int surfaceWidth = 0) {
+    surfaceWidth = std::max(surfaceWidth, width);
+    Image32 page(surfaceWidth, height, kPaperless);
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(page.data()), CAIRO_FORMAT_RGB24,
+                                            surfaceWidth, height, surfaceWidth * 4);
     cairo_t* cr = cairo_create(surface);
-    DrawPrintPage(cr, ComputePrintLayout(width, height), QuadrantImage(), caption1,
-                  "Measurement Time:2020/08/20", dpi);
+    DrawPrintPage(cr, ComputePrintLayout(width, height), QuadrantImage(), caption1, caption2, dpi);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);
@@ -96,6 +100,66 @@ TEST(PrintPage, RenderedIntoAnImage) {
             }
     EXPECT_NEAR(inkLeft, l.caption.x, 3);
     EXPECT_NEAR(inkTop, l.caption.y, 5);
+}
+
+TEST(PrintPage, ALongCaptionShortensTheNameAndKeepsTheTimeWhole) {
+    // Ten pixels a character, a room of 60.
+    const auto measure = [](const std::string& text) { return 10.0 * platform::CountCodePoints(text); };
+    const std::string time = "Measurement Time:2020/08/20 12:34:56";  // 36 characters
+    const struct {
+        std::string caption1;
+        std::string shown;
+    } cases[] = {
+        {"0001 Test", "0001 Test   " + time},
+        {"0001 " + std::string(64, 'A'), "0001 AAAAAAAAAAAAA...   " + time},
+        {"0001 Ann Berg Smithson", "0001 Ann Berg...   " + time},  // cut back to a word's end
+        {std::string(64, '7') + " Ann", std::string(18, '7') + "...   " + time},
+        {"\u5c71\u7530\u82b1\u5b50" + std::string(30, 'x'),
+         "\u5c71\u7530\u82b1\u5b50" + std::string(14, 'x') + "...   " + time},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FitPrintCaption(c.caption1, time, 600, measure), c.shown);
+        EXPECT_LE(measure(c.shown), 600);
+    }
+    // No room for the name at all: the time alone.
+    EXPECT_EQ(FitPrintCaption("0001 Test", time, 400, measure), time);
+}
+
+TEST(PrintPage, TheTimeStaysOnThePageAtEveryNameLength) {
+    // A4 at 60 dpi: a caption of 450 pixels between the margins. The surface is twice as wide as
+    // the page, so ink past the page's right margin would show.
+    const int width = 496, height = 702;
+    const PrintLayout l = ComputePrintLayout(width, height);
+    const std::string time = "Measurement Time:2020/08/20 12:34:56";
+    std::string kana;
+    for (int i = 0; i < 64; ++i)
+        kana += "\u3042";
+    const std::string names[] = {"Test", std::string(32, 'W'), std::string(64, 'W'),
+                                 "Maria Josefina Fernandez de la Cruz Montenegro y Valderrama", kana};
+    for (const std::string& id : {std::string("0001"), std::string(64, '8')}) {
+        for (const std::string& name : names) {
+            const std::string caption1 = id + " " + name;
+            SCOPED_TRACE(caption1);
+            cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+            cairo_t* cr = cairo_create(probe);
+            const std::string shown = PrintCaptionShown(cr, l, caption1, time, 60);
+            cairo_destroy(cr);
+            cairo_surface_destroy(probe);
+            ASSERT_TRUE(shown.ends_with("   " + time)) << shown;
+            if (shown != PrintCaptionLine(caption1, time)) {
+                EXPECT_TRUE(shown.starts_with(id.substr(0, 4))) << shown;
+                EXPECT_NE(shown.find("...   "), std::string::npos) << shown;
+            }
+            const Image32 page = RenderPage(width, height, 60, caption1, time, 2 * width);
+            int inkRight = -1;
+            for (int y = 2; y < l.margin; ++y)
+                for (int x = 2; x < page.width(); ++x)
+                    if (x != l.frame.right - 1 && PixelG(page.At(x, y)) < 0x80)  // not the frame's edge
+                        inkRight = std::max(inkRight, x);
+            EXPECT_GT(inkRight, l.caption.x);
+            EXPECT_LE(inkRight, width - l.margin) << "the caption runs past the page's margin";
+        }
+    }
 }
 
 TEST(PrintPage, PdfHasOneA4PageTitledCaptionOne) {
@@ -183,4 +247,26 @@ TEST(PrintJob, ThroughThePrinterSeam) {
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].text, "Bitmap Load Error.");
     }
+}
+
+TEST(PrintJob, PrintToFileIsNumberedPastTheFilesThereAndFitsAFileName) {
+    testsupport::TempDir dir;
+    const std::string folder = dir / "";
+    EXPECT_EQ(PrintToFilePath(folder, "", ".pdf"), folder + "output.pdf");
+    EXPECT_EQ(PrintToFilePath(folder, "0001 A/B", ".pdf"), folder + "0001 A_B.pdf");
+    for (const char* taken : {"0001 A_B.pdf", "0001 A_B_2.pdf"})
+        testsupport::WriteAll(folder + taken, "%PDF");
+    EXPECT_EQ(PrintToFilePath(folder, "0001 A/B", ".pdf"), folder + "0001 A_B_3.pdf");
+
+    // A long id and a name in Japanese run over the 255 bytes of a file name: the name is cut at
+    // a character's start, and cut again where a number needs the room.
+    std::string title = std::string(63, '7') + " ";
+    for (int i = 0; i < 64; ++i)
+        title += "\u3042";
+    const std::string first = PrintToFilePath(folder, title, ".pdf");
+    EXPECT_EQ(first, folder + title.substr(0, 64 + 3 * 62) + ".pdf");
+    testsupport::WriteAll(first, "%PDF");
+    const std::string second = PrintToFilePath(folder, title, ".pdf");
+    EXPECT_EQ(second, folder + title.substr(0, 64 + 3 * 61) + "_2.pdf");
+    EXPECT_TRUE(platform::IsValidUtf8(second));
 }

@@ -20,6 +20,7 @@ extern "C" {
 #include "archive/export/VideoFileWriter.h"
 #include "archive/export/VideoLeftovers.h"
 #include "archive/export/VideoResampler.h"
+#include "common/DebugLog.h"
 #include "platform/FileSystem.h"
 #include "tests/export/DecodeBack.h"
 #include "tests/support/TestSupport.h"
@@ -144,6 +145,34 @@ TEST(VideoExport, Mp4IsBaselineH264AtTheRecordedPace) {
     ASSERT_FALSE(v.greyFrames.empty());
     EXPECT_NEAR(MeanGrey(v.greyFrames[0], 10, 190), kTop, 6);
     EXPECT_NEAR(MeanGrey(v.greyFrames[0], 290, 470), kBottom, 6);
+}
+
+// The encoder's statistics go to the debug log among the program's own lines (when it is on),
+// never to standard error.
+TEST(VideoExport, TheCodecLibrarysMessagesGoToTheDebugLog) {
+    testsupport::TempDir dir;
+    const std::string logs = dir / "logs";
+    ASSERT_EQ(::mkdir(logs.c_str(), 0700), 0);
+    char previous[4096];
+    ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(::chdir(logs.c_str()), 0);  // the debug log is written into the current folder
+    ResetDebugLogForTesting();
+    g_bDebugLog = true;
+    testing::internal::CaptureStderr();
+    const VideoExportResult r =
+        Export(MakeVideoPaths(dir.path() + "/", "0001_20200820123456_", "", kQualityLow), MakeCine(25), 100);
+    const std::string stderrText = testing::internal::GetCapturedStderr();
+    g_bDebugLog = false;
+    ResetDebugLogForTesting();
+    ASSERT_EQ(::chdir(previous), 0);
+
+    ASSERT_EQ(r.status, VideoExportStatus::Saved) << r.outcome.message;
+    EXPECT_EQ(stderrText.find("libx264"), std::string::npos) << stderrText;
+    const std::vector<std::string> written = Names(logs);
+    ASSERT_EQ(written.size(), 1u);
+    const std::string log = testsupport::ReadAll(platform::JoinPath(logs, written[0]));
+    EXPECT_NE(log.find("[libx264 @ "), std::string::npos) << log;
+    EXPECT_NE(log.find("frame I:"), std::string::npos) << "the encoder's statistics\n" << log;
 }
 
 TEST(VideoExport, HigherQualityMakesTheLargerFile) {

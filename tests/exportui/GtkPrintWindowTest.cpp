@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -232,12 +233,18 @@ TEST_F(GtkPrintWindow, PrintToFileOffersTheExportFolderUnderEachJobsName) {
         longName += "\u3042";
     const std::string longTitle = std::string(63, '7') + " " + longName;
     const std::string longFile = longTitle.substr(0, 64 + 3 * 62) + ".pdf";
+    // A second print of a patient is numbered as the exports are, rather than asking to
+    // replace the first.
     const struct {
         std::string title;
         std::string file;
     } jobs[] = {{"0001 Test/Name", "0001 Test_Name.pdf"},
                 {"0002 Other #50%", "0002 Other #50%.pdf"},
+                {"0002 Other #50%", "0002 Other #50%_2.pdf"},
                 {longTitle, longFile}};
+    // The page carries the patient's name: the file is private to the user whatever mask the
+    // viewer was started with.
+    const mode_t mask = ::umask(022);
     for (const auto& job : jobs) {
         SCOPED_TRACE(job.title);
         const PrintDialogAnswerer answer(gtk);
@@ -249,7 +256,11 @@ TEST_F(GtkPrintWindow, PrintToFileOffersTheExportFolderUnderEachJobsName) {
         const std::string pdf = out + job.file;
         EXPECT_TRUE(std::filesystem::is_regular_file(pdf)) << "not in the export folder";
         EXPECT_EQ(CountPages(testsupport::ReadAll(pdf)), 1);
+        struct stat st {};
+        ASSERT_EQ(::stat(pdf.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
     }
+    EXPECT_EQ(::umask(mask), 022u) << "the mask is the caller's again after the print";
     ResetSettingsForTesting();
     ResetAppFoldersForTesting();
 }

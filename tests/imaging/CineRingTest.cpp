@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../support/TestSupport.h"
 #include "imaging/ImageProc.h"
 
@@ -150,4 +152,83 @@ TEST(CineRing, ReviewFramesAreCopiedInAndClearedToBlack) {
     ASSERT_TRUE(review.Cine().CopyFrame(5, out));
     EXPECT_EQ(out, Image8(480, 480, 0));
     EXPECT_EQ(review.Cine().GetCount(), 0);
+}
+
+// Review frames are filled in place; a clear makes them read black but keeps their pixels, so
+// the next cine decodes into memory that is already there.
+TEST(CineRing, ClearedReviewFramesReadBlackAndKeepTheirPixels) {
+    CCineRing ring;
+    const uint8_t* filled = nullptr;
+    const auto fillWith = [&](uint8_t grey) {
+        return [&filled, grey](Image8& into) {
+            EXPECT_EQ(into.width(), 480);
+            EXPECT_EQ(into.height(), 480);
+            std::fill(into.data(), into.data() + into.size(), grey);
+            filled = into.data();
+            return true;
+        };
+    };
+    ASSERT_TRUE(ring.FillFrame(5, fillWith(99)));
+    const uint8_t* first = filled;
+    EXPECT_TRUE(ring.HasFrame(5));
+    Image8 out;
+    ASSERT_TRUE(ring.CopyFrame(5, out));
+    EXPECT_EQ(out, Image8(480, 480, 99));
+
+    ring.ClearFrames();
+    EXPECT_FALSE(ring.HasFrame(5));
+    // Every way of reading the frame sees black, not the kept pixels.
+    ASSERT_TRUE(ring.CopyFrame(5, out));
+    EXPECT_EQ(out, Image8(480, 480, 0));
+    ASSERT_EQ(ring.CopyFrameToSpecialSlot(5, 0), CineError::None);
+    ASSERT_TRUE(ring.CopyFrame(kSpecialFrameA, out));
+    EXPECT_EQ(out, Image8(480, 480, 0));
+    ASSERT_EQ(ring.CopyFrameSlot(5, 0, SlotDirection::Store, 1), CineError::None);
+    ASSERT_EQ(ring.CopyFrameSlot(kSpecialFrameA, 0, SlotDirection::Recall, 1), CineError::None);
+    ASSERT_TRUE(ring.CopyFrame(kSpecialFrameA, out));
+    EXPECT_EQ(out, Image8(480, 480, 0));
+
+    ASSERT_TRUE(ring.FillFrame(5, fillWith(7)));
+    EXPECT_EQ(filled, first) << "the cleared frame's pixels were made anew";
+    ASSERT_TRUE(ring.CopyFrame(5, out));
+    EXPECT_EQ(out, Image8(480, 480, 7));
+
+    // A fill that gives up leaves the frame black, whatever it wrote.
+    EXPECT_FALSE(ring.FillFrame(5, [](Image8& into) {
+        into.Fill(200);
+        return false;
+    }));
+    EXPECT_FALSE(ring.HasFrame(5));
+    ASSERT_TRUE(ring.CopyFrame(5, out));
+    EXPECT_EQ(out, Image8(480, 480, 0));
+    bool called = false;
+    EXPECT_FALSE(ring.FillFrame(512, [&](Image8&) { return called = true; }));
+    EXPECT_FALSE(ring.FillFrame(-1, [&](Image8&) { return called = true; }));
+    EXPECT_FALSE(called);
+}
+
+TEST(CineRing, PixelsMadeAheadReadBlackAndNeverReplaceAPicture) {
+    CCineRing ring;
+    ring.PreparePixels(3);
+    ring.PreparePixels(512);  // ignored
+    EXPECT_FALSE(ring.HasFrame(3));
+    Image8 out;
+    ASSERT_TRUE(ring.CopyFrame(3, out));
+    EXPECT_EQ(out, Image8(480, 480, 0));
+
+    const uint8_t* prepared = nullptr;
+    ASSERT_TRUE(ring.FillFrame(3, [&](Image8& into) {
+        prepared = into.data();
+        into.Fill(55);
+        return true;
+    }));
+    ring.PreparePixels(3);
+    ASSERT_TRUE(ring.CopyFrame(3, out));
+    EXPECT_EQ(out, Image8(480, 480, 55));
+    ring.ClearFrames();
+    ring.PreparePixels(3);
+    ASSERT_TRUE(ring.FillFrame(3, [&](Image8& into) {
+        EXPECT_EQ(into.data(), prepared);
+        return true;
+    }));
 }

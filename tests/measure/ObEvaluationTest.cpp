@@ -181,15 +181,29 @@ TEST_F(ObEvaluationTest, ReportImagesTakeTheStampOfTheStoredItem) {
     EXPECT_TRUE(r.saveImage[ObEvalGs]);
 }
 
-TEST_F(ObEvaluationTest, PatientHeaderCutAtSixtyCodePointsAndEscaped) {
+TEST_F(ObEvaluationTest, PatientHeaderShortenedToSixtyCodePointsWithDotsAndEscaped) {
     std::string name;
     for (int i = 0; i < 60; ++i)
         name += "\xC3\xA9";  // é
-    in.patientHeader = "ID: 0001  Name: " + name;
-    const std::string cut = EvaluateOb(in).Text(ObResIdName);
-    EXPECT_EQ(platform::CountCodePoints(cut), 60u);
-    EXPECT_TRUE(platform::IsValidUtf8(cut));
-    EXPECT_EQ(cut, "ID: 0001  Name: " + name.substr(0, 2 * 44));
+    const struct {
+        std::string header;
+        std::string shown;
+    } cases[] = {
+        // One long word: cut inside it, the cut marked.
+        {"ID: 0001  Name: " + name, "ID: 0001  Name: " + name.substr(0, 2 * 41) + "..."},
+        // Several words: cut at the end of the last one that fits.
+        {"ID: 0001  Name: Maria Josefina Fernandez de la Cruz Montenegro",
+         "ID: 0001  Name: Maria Josefina Fernandez de la Cruz..."},
+        // Sixty exactly: whole.
+        {"ID: 0001  Name: " + name.substr(0, 2 * 44), "ID: 0001  Name: " + name.substr(0, 2 * 44)},
+    };
+    for (const auto& c : cases) {
+        in.patientHeader = c.header;
+        const std::string shown = EvaluateOb(in).Text(ObResIdName);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_LE(platform::CountCodePoints(shown), 60u);
+        EXPECT_TRUE(platform::IsValidUtf8(shown));
+    }
 
     in.patientHeader = "ID: <b>  Name: Tom & \"Jerry\"";
     const std::string page = FillResultsPage(

@@ -147,6 +147,49 @@ TEST(BmpCodec, ReadsForeignFiles) {
     EXPECT_EQ(grey.At(2, 0), 201);
 }
 
+// A cine frame is decoded into the picture that keeps it: same size in place, any other size
+// clipped or padded with black; whatever the picture held before never shows through.
+TEST(BmpCodec, DecodesIntoAPictureThatKeepsItsSize) {
+    ForeignBmp wide(6, 2, 24, false);  // wider and lower than the picture
+    wide.rows = {std::vector<uint8_t>(18, 30), std::vector<uint8_t>(18, 60)};
+    struct Case {
+        const char* what;
+        std::string bytes;
+        Image8 expected;
+    };
+    Image8 frame(4, 4, 0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            frame.At(x, y) = static_cast<uint8_t>(y * 4 + x);
+    Image8 clipped(4, 4, 0);
+    for (int x = 0; x < 4; ++x) {
+        clipped.At(x, 0) = 30;
+        clipped.At(x, 1) = 60;
+    }
+    const Case cases[] = {
+        {"the archive's own frame", platform::EncodeBmpGrey8(frame), frame},
+        {"a 32-bit picture of the same size", platform::EncodeBmp32(Image32(4, 4, GreyPixel(5))),
+         Image8(4, 4, 5)},
+        {"smaller", platform::EncodeBmpGrey8(Image8(2, 3, 9)),
+         [] {
+             Image8 padded(4, 4, 0);
+             padded.CopyTopLeftFrom(Image8(2, 3, 9));
+             return padded;
+         }()},
+        {"wider and lower", wide.Bytes(), clipped},
+    };
+    for (const Case& c : cases) {
+        Image8 into(4, 4, 200);
+        const uint8_t* pixels = into.data();
+        ASSERT_TRUE(platform::DecodeBmpGreyFitted(c.bytes, into)) << c.what;
+        EXPECT_EQ(into, c.expected) << c.what;
+        EXPECT_EQ(into.data(), pixels) << c.what;
+    }
+    Image8 kept(4, 4, 200);
+    EXPECT_FALSE(platform::DecodeBmpGreyFitted("BM damaged", kept));
+    EXPECT_EQ(kept, Image8(4, 4, 200));
+}
+
 TEST(BmpCodec, RefusesDamagedAndUnsupportedFiles) {
     ForeignBmp good(4, 4, 24, false);
     good.rows.assign(4, std::vector<uint8_t>(12, 9));

@@ -261,6 +261,37 @@ TEST_F(FileSystemTest, AFinishedFileIsPlacedByTheSameFallbacks) {
         EXPECT_EQ(left.find(".tmp."), std::string::npos) << left;
 }
 
+// One string read into again and again, as a loader does: each read gives exactly its file.
+TEST_F(FileSystemTest, ReadFileGivesExactlyTheFileWhateverTheStringHeld) {
+    const std::string big = dir.path() + "/big";
+    const std::string small = dir.path() + "/small";
+    std::string bigBytes(300000, 'b');
+    bigBytes[123456] = 'x';
+    testsupport::WriteAll(big, bigBytes);
+    testsupport::WriteAll(small, "tiny");
+    testsupport::WriteAll(dir.path() + "/empty", "");
+    ASSERT_EQ(::mkfifo((dir.path() + "/fifo").c_str(), 0600), 0);
+
+    std::string bytes = "left over";
+    ASSERT_TRUE(ReadFile(big, bytes));
+    EXPECT_EQ(bytes, bigBytes);
+    ASSERT_TRUE(ReadFile(small, bytes));
+    EXPECT_EQ(bytes, "tiny");
+    ASSERT_TRUE(ReadFile(big, bytes));
+    EXPECT_EQ(bytes, bigBytes);
+    ASSERT_TRUE(ReadFile(dir.path() + "/empty", bytes));
+    EXPECT_EQ(bytes, "");
+    for (const std::string& refused : {dir.path() + "/fifo", dir.path() + "/missing", dir.path()}) {
+        bytes = "left over";
+        EXPECT_FALSE(ReadFile(refused, bytes)) << refused;
+        EXPECT_EQ(bytes, "") << refused;
+    }
+    bytes = "left over";
+    EXPECT_FALSE(ReadFile(big, bytes, bigBytes.size() - 1));
+    EXPECT_EQ(bytes, "");
+    EXPECT_TRUE(ReadFile(big, bytes, bigBytes.size()));
+}
+
 TEST(PathParts, JoinAndSplit) {
     EXPECT_EQ(JoinPath("/a/b/", "c"), "/a/b/c");
     EXPECT_EQ(JoinPath("/a", "/c"), "/a/c");

@@ -46,8 +46,9 @@ std::vector<uint8_t> SolidFrame(int width, uint8_t b, uint8_t g, uint8_t r) {
 TEST(AviRecording, TheReservedNameIsFilledAndSkippedClockTicksStayEmpty) {
     testsupport::TempDir dir;
     recorder::RecordingPaths paths;
+    exportfile::HeldVideoFile reserved;
     std::string error;
-    ASSERT_TRUE(recorder::CreateRecordingFile(NameIn(dir.path()), paths, error)) << error;
+    ASSERT_TRUE(recorder::CreateRecordingFile(NameIn(dir.path()), paths, reserved, error)) << error;
     auto sink = recorder::AviSinkFactory()(paths.avi, 960, error);
     ASSERT_TRUE(sink) << error;
     for (int index : {0, 1, 4})

@@ -43,20 +43,21 @@ TEST(RecordingFiles, NamesCarryIdStampAndTypedName) {
 TEST(RecordingFiles, RecordingsInTheSameSecondGetASuffixInsteadOfOverwriting) {
     testsupport::TempDir dir;
     RecordingPaths first, second, third, select;
+    exportfile::HeldVideoFile holds[4];
     std::string error;
-    ASSERT_TRUE(recorder::CreateRecordingFile(Name(dir.path()), first, error)) << error;
+    ASSERT_TRUE(recorder::CreateRecordingFile(Name(dir.path()), first, holds[0], error)) << error;
     EXPECT_EQ(platform::FileNamePart(first.avi), "0001_20200820_123456_knee_temp.avi");
     testsupport::WriteAll(first.avi, "frames");
-    ASSERT_TRUE(recorder::CreateRecordingFile(Name(dir.path()), second, error)) << error;
+    ASSERT_TRUE(recorder::CreateRecordingFile(Name(dir.path()), second, holds[1], error)) << error;
     EXPECT_EQ(platform::FileNamePart(second.avi), "0001_20200820_123456_knee_2_temp.avi");
     EXPECT_EQ(platform::FileNamePart(second.mp4), "0001_20200820_123456_knee_2.mp4");
     EXPECT_EQ(testsupport::ReadAll(first.avi), "frames");
     // The first recording's AVI is gone after its transcode: its MP4 still holds the name.
     ::unlink(second.avi.c_str());
     testsupport::WriteAll(second.mp4, "movie");
-    ASSERT_TRUE(recorder::CreateRecordingFile(Name(dir.path()), third, error)) << error;
+    ASSERT_TRUE(recorder::CreateRecordingFile(Name(dir.path()), third, holds[2], error)) << error;
     EXPECT_EQ(platform::FileNamePart(third.avi), "0001_20200820_123456_knee_3_temp.avi");
-    ASSERT_TRUE(recorder::CreateRecordingFile(Name(dir.path(), true), select, error)) << error;
+    ASSERT_TRUE(recorder::CreateRecordingFile(Name(dir.path(), true), select, holds[3], error)) << error;
     EXPECT_EQ(platform::FileNamePart(select.avi), "0001_20200820_123456_knee.avi");
 }
 
@@ -64,8 +65,9 @@ TEST(RecordingFiles, AFolderThatCannotTakeTheFileIsAnErrorWithThePath) {
     testsupport::TempDir dir;
     testsupport::WriteAll(dir / "notafolder", "");  // even root cannot create files under a file
     RecordingPaths paths;
+    exportfile::HeldVideoFile hold;
     std::string error;
-    EXPECT_FALSE(recorder::CreateRecordingFile(Name(dir / "notafolder"), paths, error));
+    EXPECT_FALSE(recorder::CreateRecordingFile(Name(dir / "notafolder"), paths, hold, error));
     EXPECT_NE(error.find("notafolder/0001_20200820_123456_knee_temp.avi"), std::string::npos) << error;
 }
 

@@ -146,24 +146,33 @@ protected:
                            [](auto&) { ADD_FAILURE() << "no failure"; }};
 };
 
-// 30 seconds of the recording's own clock are 390 samples, 0 to 389: the clock reaching 390
-// writes nothing more and reports the limit once, however late the stop then comes.
+// 30 seconds of the recording's own clock are 390 samples, 0 to 389: a writer stepping every
+// 15 ms writes each of them once, the clock reaching 390 writes nothing more and reports the
+// limit once, however late the stop then comes.
 TEST_F(RecordingWriterAtTheLimit, TheLimitStandsOnTheWritersClock) {
+    for (int ms = 0; ms < 389 * 77; ms += 15)
+        writer.Step(AtMs(ms));
     EXPECT_EQ(writer.Step(AtMs(389 * 77)), WriterStep::Wrote);
     EXPECT_EQ(limits, 0);
-    EXPECT_EQ(writer.Step(AtMs(390 * 77)), WriterStep::NothingNew);
+    for (int ms = 389 * 77 + 15; ms < 31'000; ms += 15)
+        EXPECT_EQ(writer.Step(AtMs(ms)), WriterStep::NothingNew) << ms << " ms";
     EXPECT_EQ(limits, 1);
-    EXPECT_EQ(writer.Step(AtMs(31'000)), WriterStep::NothingNew);
     EXPECT_EQ(writer.Step(AtMs(90'000)), WriterStep::NothingNew);
     EXPECT_EQ(limits, 1) << "reported once";
     writer.RequestStop();
     EXPECT_EQ(writer.Step(AtMs(90'015)), WriterStep::Acknowledged);
     StopResult result;
     ASSERT_TRUE(writer.Finish(result));
+
+    // The recording: every sample from 0 to 389 once, in order, then the close.
+    std::vector<std::string> expected;
+    for (int i = 0; i < 390; ++i)
+        expected.push_back("w" + std::to_string(i));
+    expected.push_back("close");
+    EXPECT_EQ(sink.log, expected);
+    EXPECT_EQ(result.framesWritten, 390);
     EXPECT_EQ(result.lastIndex, 389);
-    EXPECT_EQ(sink.log.back(), "close");
-    EXPECT_EQ(sink.log[sink.log.size() - 2], "w389");
-    EXPECT_EQ(389 + 1, 30 * 13) << "the file lasts 30.0 s at 13 a second";
+    EXPECT_DOUBLE_EQ((result.lastIndex + 1) / 13.0, 30.0) << "the file lasts 30.0 s at 13 a second";
 }
 
 // A writer that comes late over the last sample (a busy machine) still takes it, so the file

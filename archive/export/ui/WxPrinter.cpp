@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <dlfcn.h>
 #include <glib.h>
+#include <sys/stat.h>
 #include <wx/dc.h>
 #include <wx/dcprint.h>
 #include <wx/gtk/print.h>
@@ -15,8 +16,6 @@ namespace {
 // Long enough for a print server on the network to answer, short enough that a missing one
 // reads as an error rather than a frozen viewer.
 constexpr std::chrono::seconds kDefaultPrinterWait{5};
-
-constexpr size_t kMaxFileNameBytes = 255;
 
 using GetSetting = const char* (*)(GtkPrintSettings*, const char*);
 using SetSetting = void (*)(GtkPrintSettings*, const char*, const char*);
@@ -33,36 +32,38 @@ const char* GetPrintSetting(const wxPrintData& data, const char* key) {
 }
 
 // GTK's "Print to File" writes where the job's print settings say: the export folder (the
-// Documents folder when none is set or it is gone) and the job's name, not "output.pdf" in
-// whatever folder the viewer was started from. The settings outlive the job (the dialog keeps
-// its choices in them), so each job sets its own name.
+// Documents folder when none is set or it is gone) and the job's name, numbered past the files
+// already there, not "output.pdf" in whatever folder the viewer was started from. The settings
+// outlive the job (the dialog keeps its choices in them), so each job sets its own name.
 void OfferExportFolderForFile(const wxPrintData& data, const std::string& title) {
     static const auto set = reinterpret_cast<SetSetting>(dlsym(RTLD_DEFAULT, "gtk_print_settings_set"));
     GtkPrintSettings* settings = NativeSettings(data);
     if (!set || !settings)
         return;
-    std::string name = title.empty() ? std::string("output") : title;
-    for (char& c : name)
-        if (c == '/')
-            c = '_';
     const char* format = GetPrintSetting(data, "output-file-format");
-    const std::string extension = std::string(".") + (format && *format ? format : "pdf");
-    // A file name holds 255 bytes: a long id and name in Japanese run over; the name is cut at
-    // a character's start.
-    const size_t room = kMaxFileNameBytes - extension.size();
-    if (name.size() > room) {
-        size_t cut = room;
-        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
-            --cut;
-        name.resize(cut);
-    }
     const std::string path =
-        exportfile::ReadSaveDialogSettings(exportfile::ExportCaller::Jpeg).folder + name + extension;
+        exportfile::PrintToFilePath(exportfile::ReadSaveDialogSettings(exportfile::ExportCaller::Jpeg).folder,
+                                    title, std::string(".") + (format && *format ? format : "pdf"));
     if (gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr)) {
         set(settings, "output-uri", uri);
         g_free(uri);
     }
 }
+
+// The printed page carries the patient's name: a file GTK writes for it ("Print to File")
+// is private to the user, as every file of patient data is. GTK creates it with the process's
+// file-creation mask, so the mask is narrowed while the job runs; meanwhile other threads can
+// only create files more private than they asked for.
+class PrivateFilesWhileAlive {
+public:
+    PrivateFilesWhileAlive() : m_previous(::umask(077)) {}
+    ~PrivateFilesWhileAlive() { ::umask(m_previous); }
+    PrivateFilesWhileAlive(const PrivateFilesWhileAlive&) = delete;
+    PrivateFilesWhileAlive& operator=(const PrivateFilesWhileAlive&) = delete;
+
+private:
+    mode_t m_previous;
+};
 
 }  // namespace
 
@@ -119,6 +120,7 @@ exportfile::PrintStatus CWxPrinter::PrintOnePage(bool showDialog, const std::str
     }
     wxPrinter printer(&data);
     CImagePrintout printout(title, draw);
+    const PrivateFilesWhileAlive privateFiles;
     if (printer.Print(nullptr, &printout, showDialog))
         return exportfile::PrintStatus::Printed;
     return wxPrinter::GetLastError() == wxPRINTER_CANCELLED && showDialog ? exportfile::PrintStatus::Cancelled
