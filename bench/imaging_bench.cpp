@@ -1,25 +1,43 @@
-// Time of one live frame through the image thread's conversion (processing with the
-// default settings, scan conversion, mark, M-line and scale; FastPathTuned with settings
-// that take the double-precision drawing). Targets: median at most 0.5 ms and 99th
-// percentile at most 0.8 ms per frame, the frame after a depth change at most 1.5 ms. Each
-// case reports the median, 99th percentile and maximum of its frames. The plain reference
-// is timed for comparison; with OpenCV, two peers on the same geometry and frames:
-// cv::remap with float maps plus a gamma lookup, and the stronger fixed-point one
-// (cv::convertMaps, cv::remap, cv::LUT, the tone curve by OpenCV's own vector loops).
+// Time of one live frame through the image thread's conversion (processing, scan
+// conversion, mark, M-line and scale) at the settings the program itself starts with: the
+// headless main window sets up the simulated probe and moves the depth slider, and the
+// benchmark takes the image thread's settings from it (depth preset of gain, contrast and
+// STC, automatic or absolute STC, the default frame correlation). Frames are the simulated
+// probe's picture at that depth.
+//
+// Main cases, per geometry (convex 225 and 70 mm, linear 38 and 120 mm):
+//   FastPathPreset/<g>    the program's conversion; targets: median <= 0.5 ms, p99 <= 0.8 ms
+//   OpenCvFixedPoint/<g>  the strong peer on the same frames and settings: tone curve by
+//                         OpenCV's vector loops, cv::remap through fixed-point maps cropped to
+//                         the pixels that can be drawn, the gamma table only when it is not
+//                         the identity; FastPathPreset must be >= 1.5x faster
+//   DepthWalk/<probe>     twelve depths in turn, each set a frame period before its first frame
+//   DepthWalkNoWait/<probe>  the same, the first frame arriving before its tables could be
+//                         built ahead: it builds them itself (changed_ p99 of thread CPU <= 1.5 ms)
+// Extra cases with bench-only settings: FastPathWholeSamples (gain 50, contrast 50: whole
+// processed samples), FastPathSmoothed (contrast 60, frame correlation 0.3), OpenCvRemapFloat
+// (cv::remap with float maps) and the plain reference.
+//
+// Each case reports the median, 99th percentile and maximum of its frames, wall and thread
+// CPU ("cpu_"); a summary with the ratios follows the run. Pin it (taskset) on a busy machine.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
-#include <random>
+#include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "ProgramImaging.h"
 #include "ReferenceImaging.h"
 #include "imaging/FrameConverter.h"
-#include "imaging/StcCurve.h"
+#include "sim/SimPhantom.h"
 
 #if defined(TORVIK_HAVE_OPENCV)
 #include <opencv2/core.hpp>
@@ -28,64 +46,86 @@
 
 namespace {
 
-enum Probe { kConvex225, kConvex70, kLinear38, kLinear120 };
+struct Geometry {
+    const char* name;
+    bool linear;
+    int depth;
+};
+constexpr Geometry kGeometries[] = {
+    {"convex225", false, 225},
+    {"convex70", false, 70},
+    {"linear38", true, 38},
+    {"linear120", true, 120},
+};
+constexpr int kWalk[2][12] = {
+    {70, 85, 100, 115, 130, 145, 160, 175, 190, 205, 215, 225},  // convex
+    {38, 45, 52, 60, 67, 75, 82, 90, 97, 105, 112, 120},         // linear
+};
 
-ScanGeometry GeometryFor(Probe probe) {
-    ScanGeometry g;
-    if (probe == kConvex225 || probe == kConvex70) {
-        g.Apply(ConvexProbeGeometry(ProbeTypeConvex, 1024, 128, 0, true, 60.0, 60.0, 70.0, 240.0));
-    } else {
-        g.Apply(LinearProbeGeometry(ProbeTypeLinear, 1024, 128, 0, true, 38.0, 38.0, 120.0));
-    }
-    return g;
+using Frame = std::vector<std::vector<int>>;
+
+// The program's settings, taken once per probe: the geometries' depths and the walk's.
+struct ProgramSettings {
+    std::map<int, FrameSettings> byDepth[2];  // [linear]
+};
+const ProgramSettings& Program() {
+    static const ProgramSettings settings = [] {
+        char folder[] = "/tmp/torvik-bench-XXXXXX";
+        if (const char* made = mkdtemp(folder))
+            setenv("ProgramData", made, 1);
+        ProgramSettings s;
+        for (const bool linear : {false, true}) {
+            coretest::ProgramImagingSession program(linear);
+            // The start-up depth first, as the program has it.
+            s.byDepth[linear][program.Depth()] = program.At(program.Depth());
+            for (const Geometry& g : kGeometries) {
+                if (g.linear == linear)
+                    s.byDepth[linear][g.depth] = program.At(g.depth);
+            }
+            for (const int depth : kWalk[linear])
+                s.byDepth[linear][depth] = program.At(depth);
+        }
+        return s;
+    }();
+    return settings;
 }
 
-int DepthFor(Probe probe) {
-    switch (probe) {
-        case kConvex225:
-            return 225;
-        case kConvex70:
-            return 70;
-        case kLinear38:
-            return 38;
-        default:
-            return 120;
-    }
+FrameSettings SettingsFor(const Geometry& g) {
+    return Program().byDepth[g.linear].at(g.depth);
 }
 
-// The settings a user starts with, and the depth preset's STC curve.
-FrameSettings DefaultSettings(Probe probe) {
-    FrameSettings s;
-    s.params.gainBase = -60.0;
-    s.params.aveMode = 4;
-    s.params.depth = DepthFor(probe);
-    s.geometry = GeometryFor(probe);
-    const StcKnots deep = {41, 32, 25, 19, 25, 39, 51, 52, 53, 37, 0};
-    const StcKnots shallow = {44, 43, 44, 47, 35, 32, 41, 45, 43, 44, 0};
-    const StcKnots& knots = s.params.depth > 150 ? deep : shallow;
-    s.stc.assign(1024, 0);
-    if (s.geometry.splineStc) {
-        MakeGainCurve(0, s.stc.data(), 1024, 102.4, knots);
-    } else {
-        MakeLinearStcCurve(0, s.stc.data(), 1024, 102.4, knots);
+// The simulated probe's picture at a depth as the host shows it with its filter off.
+std::vector<Frame> PhantomFrames(bool linear, int depth, int count) {
+    using namespace usbdriver::sim;
+    const SimScanGeometry geometry = linear ? SimScanGeometry::Linear() : SimScanGeometry::Convex();
+    const SimPhantom phantom(geometry, linear ? kLinearCompression : kConvexCompression, 716);
+    std::vector<float> display(static_cast<size_t>(geometry.lines) * geometry.samples);
+    std::vector<Frame> frames;
+    for (int n = 0; n < count; ++n) {
+        phantom.RenderDisplay(static_cast<uint64_t>(n) * 5, depth, display.data());
+        Frame f(geometry.lines, std::vector<int>(geometry.samples));
+        for (int l = 0; l < geometry.lines; ++l) {
+            for (int s = 0; s < geometry.samples; ++s)
+                f[l][s] = static_cast<int>(std::clamp(display[l * geometry.samples + s], 0.0f, 255.0f));
+        }
+        frames.push_back(std::move(f));
     }
-    return s;
+    return frames;
 }
 
-std::vector<std::vector<int>> Frame(uint32_t seed) {
-    std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> speckle(0, 120);
-    std::vector<std::vector<int>> f(128, std::vector<int>(1024));
-    for (int l = 0; l < 128; ++l) {
-        for (int s = 0; s < 1024; ++s)
-            f[l][s] = std::min(255, speckle(rng) + (s / 128 % 2) * 60);
-    }
-    return f;
+// Per-frame times in milliseconds: wall, and the thread's CPU time, which leaves out the time
+// other processes took the core.
+struct Stats {
+    double median = 0, p99 = 0, max = 0;
+};
+struct CaseStats {
+    Stats wall, cpu;
+};
+std::map<std::string, CaseStats>& Summary() {
+    static std::map<std::string, CaseStats> summary;
+    return summary;
 }
 
-// Per-frame times of one case, reported as counters in milliseconds: the median, 99th
-// percentile and maximum of the wall time, and of the thread's CPU time ("cpu_"), which
-// leaves out the time other processes took the core (the machine may be busy).
 class FrameTimes {
 public:
     struct Sample {
@@ -109,9 +149,14 @@ public:
         wall_.push_back(s.wall);
         cpu_.push_back(s.cpu);
     }
-    void Report(benchmark::State& state, const std::string& prefix = "") {
-        Report(state, prefix, wall_);
-        Report(state, prefix + "cpu_", cpu_);
+    // Counters of the case, and its line in the summary under `key`.
+    void Report(benchmark::State& state, const std::string& key, const std::string& prefix = "") {
+        if (wall_.empty())
+            return;
+        CaseStats c{Of(wall_), Of(cpu_)};
+        Counters(state, prefix, c.wall);
+        Counters(state, prefix + "cpu_", c.cpu);
+        Summary()[key] = c;
     }
 
 private:
@@ -120,34 +165,36 @@ private:
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
         return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
     }
-    static void Report(benchmark::State& state, const std::string& prefix, std::vector<double>& ms) {
-        if (ms.empty())
-            return;
+    static Stats Of(std::vector<double> ms) {
         std::sort(ms.begin(), ms.end());
         auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<size_t>(q * ms.size()))]; };
-        state.counters[prefix + "median_ms"] = at(0.5);
-        state.counters[prefix + "p99_ms"] = at(0.99);
-        state.counters[prefix + "max_ms"] = ms.back();
+        return {at(0.5), at(0.99), ms.back()};
+    }
+    static void Counters(benchmark::State& state, const std::string& prefix, const Stats& s) {
+        state.counters[prefix + "median_ms"] = s.median;
+        state.counters[prefix + "p99_ms"] = s.p99;
+        state.counters[prefix + "max_ms"] = s.max;
     }
     std::vector<double> wall_;
     std::vector<double> cpu_;
 };
 
 // One frame as the image thread converts it: the samples copied in, then the conversion.
-void ConvertFrame(CFrameConverter& converter, const std::vector<std::vector<int>>& f, int depth, int count,
+void ConvertFrame(CFrameConverter& converter, const Frame& f, int depth, int count,
                   const FrameSettings& settings, Image8& image) {
-    int** raw = converter.RawFrame(1024, 128);
-    for (int l = 0; l < 128; ++l)
+    int** raw = converter.RawFrame(static_cast<int>(f[0].size()), static_cast<int>(f.size()));
+    for (size_t l = 0; l < f.size(); ++l)
         std::copy(f[l].begin(), f[l].end(), raw[l]);
     converter.RawToBitmap(depth, count, settings, image);
     benchmark::DoNotOptimize(image.data());
 }
 
-// Times the frames of one case at its depth. Returns the pixels drawn a frame.
-size_t TimeFrames(benchmark::State& state, const FrameSettings& settings) {
-    const auto frames = std::vector{Frame(1), Frame(2)};
+// Times the frames of one case at its depth, the tables built ahead as the image thread has
+// them when it starts.
+void TimeFrames(benchmark::State& state, const std::string& key, const Geometry& g,
+                const FrameSettings& settings) {
+    const auto frames = PhantomFrames(g.linear, g.depth, 4);
     CFrameConverter converter;
-    // As the image thread has them when it starts: built ahead, not in the first frame.
     converter.Prebuild(settings, settings.params.depth);
     converter.WaitPrebuilt();
     Image8 image;
@@ -156,50 +203,61 @@ size_t TimeFrames(benchmark::State& state, const FrameSettings& settings) {
     for (auto _ : state) {
         const FrameTimes::Watch watch;
         const int frame = n++;
-        ConvertFrame(converter, frames[frame % 2], settings.params.depth, frame + 2, settings, image);
+        ConvertFrame(converter, frames[frame % frames.size()], settings.params.depth, frame + 2, settings,
+                     image);
         times.Add(watch.Stop());
     }
-    times.Report(state);
-    return converter.DrawnPixelCount();
+    times.Report(state, key);
+    state.counters["pixels"] = static_cast<double>(converter.DrawnPixelCount());
 }
 
-void FastPath(benchmark::State& state) {
-    const Probe probe = static_cast<Probe>(state.range(0));
-    const size_t pixels = TimeFrames(state, DefaultSettings(probe));
-    state.counters["pixels"] = static_cast<double>(pixels);
+void FastPathPreset(benchmark::State& state, Geometry g) {
+    TimeFrames(state, std::string("FastPathPreset/") + g.name, g, SettingsFor(g));
 }
 
-// FastPath with settings whose processed samples are not whole numbers (contrast 60, frame
-// correlation 0.3): the frames take the double-precision drawing.
-void FastPathTuned(benchmark::State& state) {
-    const Probe probe = static_cast<Probe>(state.range(0));
-    FrameSettings settings = DefaultSettings(probe);
-    settings.params.contrast = 60;
-    settings.params.smooth = 0.3;
-    TimeFrames(state, settings);
+// Whole processed samples (the integer drawing): gain 50, contrast 50, as no preset has.
+void FastPathWholeSamples(benchmark::State& state, Geometry g) {
+    FrameSettings s = SettingsFor(g);
+    s.params.gain = 50;
+    s.params.contrast = 50;
+    TimeFrames(state, std::string("FastPathWholeSamples/") + g.name, g, s);
 }
 
-// The depth changes every 25 frames between the case's depth and a second one of the same
-// probe. As in a live session, the new depth is set some time before the first frame of it
-// arrives (the probe answers the command first): the case waits one frame period, untimed.
-// Reports the frames right after a change apart ("changed_").
-void FastPathDepthChange(benchmark::State& state) {
-    const Probe probe = static_cast<Probe>(state.range(0));
-    FrameSettings settings[2] = {DefaultSettings(probe), DefaultSettings(probe)};
-    settings[1].params.depth = probe == kConvex225  ? 150
-                               : probe == kConvex70 ? 110
-                               : probe == kLinear38 ? 60
-                                                    : 90;
-    const auto frames = std::vector{Frame(1), Frame(2)};
+// Contrast 60 and frame correlation 0.3.
+void FastPathSmoothed(benchmark::State& state, Geometry g) {
+    FrameSettings s = SettingsFor(g);
+    s.params.contrast = 60;
+    s.params.smooth = 0.3;
+    TimeFrames(state, std::string("FastPathSmoothed/") + g.name, g, s);
+}
+
+// Twelve depths of the probe in turn, five frames each, with the settings the program has at
+// each (a preset row crossed brings its gain, contrast and STC). With `ahead`, the new depth
+// is set a frame period before its first frame arrives (the probe answers the command
+// first) and its tables are built ahead, untimed; without, the first frame comes before any
+// table could be built ahead (as when it arrives while the worker is still building, which
+// it does not wait for): it builds them itself. Frames right after a change are reported
+// apart ("changed_").
+void DepthWalk(benchmark::State& state, bool linear, bool ahead) {
+    const std::string name =
+        std::string(ahead ? "DepthWalk/" : "DepthWalkNoWait/") + (linear ? "linear" : "convex");
+    std::vector<FrameSettings> settings;
+    std::vector<std::vector<Frame>> frames;
+    for (const int depth : kWalk[linear]) {
+        settings.push_back(Program().byDepth[linear].at(depth));
+        frames.push_back(PhantomFrames(linear, depth, 2));
+    }
     CFrameConverter converter;
     Image8 image;
     FrameTimes times;
     FrameTimes changed;
     int n = 0;
+    constexpr int kFramesPerDepth = 5;
     for (auto _ : state) {
-        const FrameSettings& s = settings[(n / 25) % 2];
-        const bool first = n % 25 == 0;
-        if (first) {
+        const size_t at = static_cast<size_t>(n / kFramesPerDepth) % settings.size();
+        const FrameSettings& s = settings[at];
+        const bool first = n % kFramesPerDepth == 0;
+        if (first && ahead) {
             state.PauseTiming();
             converter.Prebuild(s, s.params.depth);
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
@@ -207,20 +265,36 @@ void FastPathDepthChange(benchmark::State& state) {
         }
         const FrameTimes::Watch watch;
         const int frame = n++;
-        ConvertFrame(converter, frames[frame % 2], s.params.depth, frame + 2, s, image);
+        ConvertFrame(converter, frames[at][frame % 2], s.params.depth, frame + 2, s, image);
         const FrameTimes::Sample took = watch.Stop();
         times.Add(took);
         if (first)
             changed.Add(took);
     }
-    times.Report(state);
-    changed.Report(state, "changed_");
+    times.Report(state, name);
+    changed.Report(state, name + " changed", "changed_");
 }
 
-void PlainReference(benchmark::State& state) {
-    const Probe probe = static_cast<Probe>(state.range(0));
-    const FrameSettings settings = DefaultSettings(probe);
-    const auto frame = Frame(1);
+// The address tables of one depth built from nothing, as the first frame of a depth that was
+// not built ahead needs them.
+void TableBuild(benchmark::State& state, Geometry g) {
+    const FrameSettings s = SettingsFor(g);
+    const ScanGeometry& geometry = s.geometry;
+    const DepthGeometry d = ComputeDepthGeometry(geometry, g.depth, geometry.EffectiveRaw2Bitmap(1, g.depth));
+    const UpsampledKey key = MakeUpsampledKey(geometry, d, geometry.samples, geometry.lines);
+    FrameTimes times;
+    for (auto _ : state) {
+        const FrameTimes::Watch watch;
+        auto tables = BuildUpsampledTables(key);
+        benchmark::DoNotOptimize(tables.get());
+        times.Add(watch.Stop());
+    }
+    times.Report(state, std::string("TableBuild/") + g.name);
+}
+
+void PlainReference(benchmark::State& state, Geometry g) {
+    const FrameSettings settings = SettingsFor(g);
+    const auto frame = PhantomFrames(g.linear, g.depth, 1)[0];
     ReferenceImaging reference;
     int n = 0;
     for (auto _ : state) {
@@ -233,20 +307,24 @@ void PlainReference(benchmark::State& state) {
 #if defined(TORVIK_HAVE_OPENCV)
 // The source position (sample, line) of each pixel of the 480 x 480 image, for cv::remap.
 void RemapMaps(const FrameSettings& settings, cv::Mat& mapX, cv::Mat& mapY) {
-    const DepthGeometry d = ComputeDepthGeometry(settings.geometry, settings.params.depth, 1);
+    const ScanGeometry& geometry = settings.geometry;
+    const DepthGeometry d = ComputeDepthGeometry(geometry, settings.params.depth, 1);
+    const int samples = geometry.samples;
+    const int lines = geometry.lines;
     mapX.create(480, 480, CV_32F);
     mapY.create(480, 480, CV_32F);
-    const double pps = d.depth * d.pixelsPerMm / 1024;
+    const double pps = d.depth * d.pixelsPerMm / samples;
     for (int row = 0; row < 480; ++row) {
         const int y = row + d.imageTop + 1;
         for (int x = 0; x < 480; ++x) {
             double line, sample;
-            if (settings.geometry.IsConvex()) {
+            if (geometry.IsConvex()) {
                 const double dx = x - 240, r = std::sqrt(dx * dx + double(y) * y);
-                line = (std::asin(dx / r) * 57.29577951308232 + 30.0) / 60.0 * 128 - 0.5;
+                const double fov = geometry.fieldOfView;
+                line = (std::asin(dx / r) * 57.29577951308232 + fov / 2) / fov * lines - 0.5;
                 sample = (r - d.topOffset) / pps;
             } else {
-                line = (x - d.leftMargin) / d.linearWidthPx * 128 - 0.5;
+                line = (x - d.leftMargin) / d.linearWidthPx * lines - 0.5;
                 sample = (y - d.topOffset) / pps;
             }
             mapX.at<float>(row, x) = static_cast<float>(sample);
@@ -255,33 +333,60 @@ void RemapMaps(const FrameSettings& settings, cv::Mat& mapX, cv::Mat& mapY) {
     }
 }
 
-// What both OpenCV peers start from: one thread, the case's settings, the remap maps of its
-// geometry and its gamma as a lookup table.
+// What both OpenCV peers start from: one thread, the case's settings and frames, the remap
+// maps of its geometry cropped to the box of the pixels that can be non-zero (those a frame
+// of 255 everywhere lights), and its gamma as a lookup table unless it is the identity.
 struct OpenCvCase {
-    explicit OpenCvCase(const benchmark::State& state)
-        : settings(DefaultSettings(static_cast<Probe>(state.range(0)))) {
+    explicit OpenCvCase(const Geometry& g)
+        : settings(SettingsFor(g)), frames(PhantomFrames(g.linear, g.depth, 4)) {
         cv::setNumThreads(1);
         RemapMaps(settings, mapX, mapY);
+        const cv::Mat bright(settings.geometry.lines, settings.geometry.samples, CV_8U, cv::Scalar(255));
+        cv::Mat lit;
+        cv::remap(bright, lit, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar());
+        box = cv::boundingRect(lit);
+        mapX = mapX(box).clone();
+        mapY = mapY(box).clone();
+        identity = settings.gamma == IdentityGammaTable();
         for (int i = 0; i < 256; ++i)
             lut.at<uint8_t>(i) = settings.gamma[i];
     }
+    // The 480 x 480 image: the box drawn into an image that is 0 around it.
+    cv::Mat Image() const { return cv::Mat::zeros(480, 480, CV_8U); }
     FrameSettings settings;
+    std::vector<Frame> frames;
     cv::Mat mapX, mapY;
+    cv::Rect box;
+    bool identity = true;
     cv::Mat lut = cv::Mat(1, 256, CV_8U);
 };
 
-// cv::remap (bilinear) of the processed 128 x 1024 lines onto the same 480 x 480 geometry,
-// then a gamma lookup table: what a user would otherwise pick.
-void OpenCvRemap(benchmark::State& state) {
-    const OpenCvCase c(state);
+// Through the cropped maps and through the whole ones the peer draws the same image.
+bool SameAsUncropped(const cv::Mat& tone, const cv::Mat& out, const FrameSettings& settings) {
+    cv::Mat mapX, mapY, full;
+    RemapMaps(settings, mapX, mapY);
+    cv::Mat map1, map2;
+    cv::convertMaps(mapX, mapY, map1, map2, CV_16SC2);
+    cv::remap(tone, full, map1, map2, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar());
+    return cv::countNonZero(full != out) == 0;
+}
+
+// cv::remap (bilinear) with float maps of the processed lines as floats, then the gamma table.
+void OpenCvRemapFloat(benchmark::State& state, Geometry g) {
+    const OpenCvCase c(g);
     const FrameSettings& settings = c.settings;
-    const auto frame = Frame(1);
-    cv::Mat work(128, 1024, CV_32F), out;
+    const int lines = settings.geometry.lines, samples = settings.geometry.samples;
+    cv::Mat work(lines, samples, CV_32F), out32, out8, out = c.Image();
+    cv::Mat dst = out(c.box);
     const double offset = settings.params.GainOffset(), factor = settings.params.ContrastFactor();
+    FrameTimes times;
+    int n = 0;
     for (auto _ : state) {
-        for (int l = 0; l < 128; ++l) {
+        const FrameTimes::Watch watch;
+        const Frame& frame = c.frames[n++ % c.frames.size()];
+        for (int l = 0; l < lines; ++l) {
             float* w = work.ptr<float>(l);
-            for (int s = 0; s < 1024; ++s) {
+            for (int s = 0; s < samples; ++s) {
                 const double v = frame[l][s];
                 w[s] =
                     v == 0
@@ -289,80 +394,141 @@ void OpenCvRemap(benchmark::State& state) {
                         : static_cast<float>(std::clamp((v + settings.stc[s] + offset) * factor, 0.0, 255.0));
             }
         }
-        cv::Mat out32, out8;
         cv::remap(work, out32, c.mapX, c.mapY, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar());
-        out32.convertTo(out8, CV_8U);
-        cv::LUT(out8, c.lut, out);
+        if (c.identity) {
+            out32.convertTo(dst, CV_8U);
+        } else {
+            out32.convertTo(out8, CV_8U);
+            cv::LUT(out8, c.lut, dst);
+        }
         benchmark::DoNotOptimize(out.data);
+        times.Add(watch.Stop());
     }
+    times.Report(state, std::string("OpenCvRemapFloat/") + g.name);
 }
-// The stronger peer, given what FastPath is given: the same frames copied in, the tone curve
-// (STC, gain, contrast, 0 kept 0) by OpenCV's vector loops into 8 bits, cv::remap through
-// fixed-point maps (cv::convertMaps, made once per geometry) and cv::LUT for the gamma.
-void OpenCvFixedPoint(benchmark::State& state) {
-    const OpenCvCase c(state);
+
+// The strong peer, given what FastPathPreset is given: the same frames copied in, the tone
+// curve (STC, gain, contrast, 0 kept 0) by OpenCV's vector loops into 8 bits, cv::remap
+// through fixed-point maps (cv::convertMaps, made once per geometry) and cv::LUT for a gamma
+// other than the identity.
+void OpenCvFixedPoint(benchmark::State& state, Geometry g) {
+    const OpenCvCase c(g);
     const FrameSettings& settings = c.settings;
+    const int lines = settings.geometry.lines, samples = settings.geometry.samples;
     cv::Mat map1, map2;
     cv::convertMaps(c.mapX, c.mapY, map1, map2, CV_16SC2);
-    cv::Mat stc(128, 1024, CV_32S);
-    for (int l = 0; l < 128; ++l)
+    cv::Mat stc(lines, samples, CV_32S);
+    for (int l = 0; l < lines; ++l)
         std::copy(settings.stc.begin(), settings.stc.end(), stc.ptr<int>(l));
     const double offset = settings.params.GainOffset(), factor = settings.params.ContrastFactor();
-    const auto frames = std::vector{Frame(1), Frame(2)};
-    cv::Mat raw(128, 1024, CV_32S), sum, tone, empty, remapped, out;
+    cv::Mat raw(lines, samples, CV_32S), sum, tone, empty, remapped, out = c.Image();
+    cv::Mat dst = out(c.box);
     FrameTimes times;
     int n = 0;
     for (auto _ : state) {
         const FrameTimes::Watch watch;
-        const auto& f = frames[n++ % 2];
-        for (int l = 0; l < 128; ++l)
+        const Frame& f = c.frames[n++ % c.frames.size()];
+        for (int l = 0; l < lines; ++l)
             std::copy(f[l].begin(), f[l].end(), raw.ptr<int>(l));
         cv::add(raw, stc, sum);
         sum.convertTo(tone, CV_8U, factor, offset * factor);
         cv::compare(raw, 0, empty, cv::CMP_EQ);
         tone.setTo(0, empty);
-        cv::remap(tone, remapped, map1, map2, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar());
-        cv::LUT(remapped, c.lut, out);
+        if (c.identity) {
+            cv::remap(tone, dst, map1, map2, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar());
+        } else {
+            cv::remap(tone, remapped, map1, map2, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar());
+            cv::LUT(remapped, c.lut, dst);
+        }
         benchmark::DoNotOptimize(out.data);
         times.Add(watch.Stop());
+        if (n == 1 && c.identity && !SameAsUncropped(tone, out, settings))
+            state.SkipWithError("the cropped maps draw another image than the whole ones");
     }
-    times.Report(state);
+    times.Report(state, std::string("OpenCvFixedPoint/") + g.name);
+    state.counters["box_pixels"] = static_cast<double>(c.box.area());
 }
-BENCHMARK(OpenCvFixedPoint)
-    ->Arg(kConvex225)
-    ->Arg(kConvex70)
-    ->Arg(kLinear38)
-    ->Arg(kLinear120)
-    ->Unit(benchmark::kMillisecond);
-
-BENCHMARK(OpenCvRemap)
-    ->Arg(kConvex225)
-    ->Arg(kConvex70)
-    ->Arg(kLinear38)
-    ->Arg(kLinear120)
-    ->Unit(benchmark::kMillisecond);
 #endif
+
+void PrintLine(const char* name, const CaseStats* c) {
+    if (!c) {
+        std::printf("  %-34s (not run)\n", name);
+        return;
+    }
+    std::printf("  %-34s median %6.3f p99 %6.3f max %7.3f | cpu median %6.3f p99 %6.3f max %7.3f\n", name,
+                c->wall.median, c->wall.p99, c->wall.max, c->cpu.median, c->cpu.p99, c->cpu.max);
+}
+
+const CaseStats* Find(const std::string& key) {
+    const auto it = Summary().find(key);
+    return it == Summary().end() ? nullptr : &it->second;
+}
+
+// The figures the targets are checked on, in milliseconds per frame.
+void PrintSummary() {
+    std::printf("\nSummary (ms per frame; ratio = peer / FastPathPreset, thread CPU medians)\n");
+    for (const Geometry& g : kGeometries) {
+        std::printf("%s\n", g.name);
+        const CaseStats* ours = Find(std::string("FastPathPreset/") + g.name);
+        const CaseStats* peer = Find(std::string("OpenCvFixedPoint/") + g.name);
+        PrintLine("FastPathPreset", ours);
+        PrintLine("OpenCvFixedPoint (cropped)", peer);
+        if (ours && peer)
+            std::printf("  ratio %.2f (wall medians %.2f)\n", peer->cpu.median / ours->cpu.median,
+                        peer->wall.median / ours->wall.median);
+    }
+    for (const char* probe : {"convex", "linear"}) {
+        for (const char* kind : {"DepthWalk/", "DepthWalkNoWait/"}) {
+            const std::string key = std::string(kind) + probe;
+            std::printf("%s\n", key.c_str());
+            PrintLine("all frames", Find(key));
+            PrintLine("frame after a change", Find(key + " changed"));
+        }
+    }
+}
 
 }  // namespace
 
-BENCHMARK(FastPath)
-    ->Arg(kConvex225)
-    ->Arg(kConvex70)
-    ->Arg(kLinear38)
-    ->Arg(kLinear120)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(FastPathTuned)
-    ->Arg(kConvex225)
-    ->Arg(kConvex70)
-    ->Arg(kLinear38)
-    ->Arg(kLinear120)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(FastPathDepthChange)
-    ->Arg(kConvex225)
-    ->Arg(kConvex70)
-    ->Arg(kLinear38)
-    ->Arg(kLinear120)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainReference)->Arg(kConvex225)->Arg(kConvex70)->Arg(kLinear38)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    for (const Geometry& g : kGeometries) {
+        const std::string name = g.name;
+        benchmark::RegisterBenchmark(("FastPathPreset/" + name).c_str(), FastPathPreset, g)
+            ->Unit(benchmark::kMillisecond);
+#if defined(TORVIK_HAVE_OPENCV)
+        benchmark::RegisterBenchmark(("OpenCvFixedPoint/" + name).c_str(), OpenCvFixedPoint, g)
+            ->Unit(benchmark::kMillisecond);
+#endif
+    }
+    for (const bool linear : {false, true}) {
+        const std::string probe = linear ? "linear" : "convex";
+        benchmark::RegisterBenchmark(("DepthWalk/" + probe).c_str(), DepthWalk, linear, true)
+            ->Iterations(12 * 5 * 10)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("DepthWalkNoWait/" + probe).c_str(), DepthWalk, linear, false)
+            ->Iterations(12 * 5 * 25)
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const Geometry& g : kGeometries) {
+        const std::string name = g.name;
+        benchmark::RegisterBenchmark(("FastPathWholeSamples/" + name).c_str(), FastPathWholeSamples, g)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("FastPathSmoothed/" + name).c_str(), FastPathSmoothed, g)
+            ->Unit(benchmark::kMillisecond);
+#if defined(TORVIK_HAVE_OPENCV)
+        benchmark::RegisterBenchmark(("OpenCvRemapFloat/" + name).c_str(), OpenCvRemapFloat, g)
+            ->Unit(benchmark::kMillisecond);
+#endif
+        benchmark::RegisterBenchmark(("TableBuild/" + name).c_str(), TableBuild, g)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("PlainReference/" + name).c_str(), PlainReference, g)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    Program();  // the settings first: the headless program's threads are gone before any timing
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintSummary();
+    return 0;
+}

@@ -110,7 +110,20 @@ ConvertResult CFrameConverter::RawToBitmap(int depth, int frameCount, const Fram
         }
         whole = ProcessFrameWhole(in, p, whole_.data(), stride, wholeScratch_);
     }
-    if (!whole)
+    // The depth presets' samples as steps of the contrast factor.
+    bool steps = false;
+    if (upsampledPath && !whole && upsampled_.WholeStride() > 0)
+        steps = ProcessFrameSteps(in, p, whole_.data(), upsampled_.WholeStride(), wholeScratch_, steps_) > 0;
+    // The others, without averaging, in 8.8 fixed point.
+    bool fixed = false;
+    if (upsampledPath && !whole && !steps) {
+        if (uint8_t* hi = upsampled_.FixedPlanes()) {
+            const size_t plane =
+                static_cast<size_t>(samples_) * static_cast<size_t>(upsampled_.WholeStride());
+            fixed = ProcessFrameFixed(in, p, hi, hi + plane, upsampled_.WholeStride());
+        }
+    }
+    if (!whole && !steps && !fixed)
         ProcessFrame(in, p, work_.get());
     DebugLog("RawToBitmap Gain / Contrast\n");
 
@@ -133,6 +146,12 @@ ConvertResult CFrameConverter::RawToBitmap(int depth, int frameCount, const Fram
             }
             if (whole) {
                 upsampled_.DrawWhole(whole_.data(), settings.gamma, p.invert, image);
+            } else if (steps) {
+                upsampled_.DrawSteps(whole_.data(), steps_, settings.gamma, p.invert, image);
+            } else if (fixed) {
+                upsampled_.DrawFixed(
+                    [&](int line, int sample) { return ProcessedSample(in, p, line, sample); },
+                    settings.gamma, p.invert, image);
             } else if (upsampledPath) {
                 upsampled_.Draw(work_.get()[0], settings.gamma, p.invert, image);
             }

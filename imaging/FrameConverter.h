@@ -11,6 +11,7 @@
 
 #include "imaging/Array2D.h"
 #include "imaging/FrameOverlays.h"
+#include "imaging/FrameProcessing.h"
 #include "imaging/GammaTable.h"
 #include "imaging/ImagingParams.h"
 #include "imaging/ScanGeometry.h"
@@ -72,11 +73,12 @@ private:
     std::vector<uint8_t> whole_;
     int wholeStride_ = 0;
     std::vector<int32_t> wholeScratch_;
+    ToneSteps steps_;  // what the steps in whole_ stand for, when they are steps
     int samples_ = 0;
     int lines_ = 0;
     bool previousValid_ = false;
     bool lastWasSector_ = false;
-    std::shared_ptr<CUpsampledTableCache> tables_;  // shared with its worker, thread-safe
+    std::shared_ptr<CUpsampledTableCache> tables_;     // shared with its worker, thread-safe
     std::shared_ptr<CSectorTableCache> sectorTables_;  // the same for the sector path
     CUpsampledConverter upsampled_;
     std::unique_ptr<CSectorConverter> sector_;  // only while the sector path is in use

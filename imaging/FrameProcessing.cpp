@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "imaging/CpuFeatures.h"
+#include "imaging/Transpose16.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -192,16 +193,16 @@ constexpr int32_t kRawBound = 1 << 26;
 constexpr int32_t kOffsetBound = 1 << 24;
 constexpr int32_t kBeforeFirst = -(1 << 28);
 
-inline uint8_t WholeByte(int r, int32_t add) {
+inline uint8_t WholeByte(int r, int32_t add, int cap) {
     if (r == 0)
         return 0;
     const int32_t v = std::clamp(r, -kRawBound, kRawBound) + add;
-    return static_cast<uint8_t>(std::clamp(v, 0, 255));
+    return static_cast<uint8_t>(std::clamp(v, 0, cap));
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
 // Sixteen samples of one line as bytes, in order.
-__attribute__((target("avx2"))) inline __m128i SixteenWhole(const int* r, const int32_t* add) {
+__attribute__((target("avx2"))) inline __m128i SixteenWhole(const int* r, const int32_t* add, __m256i cap) {
     const __m256i lo = _mm256_set1_epi32(-kRawBound);
     const __m256i hi = _mm256_set1_epi32(kRawBound);
     const __m256i zero = _mm256_setzero_si256();
@@ -211,8 +212,8 @@ __attribute__((target("avx2"))) inline __m128i SixteenWhole(const int* r, const 
                                   _mm256_loadu_si256(reinterpret_cast<const __m256i*>(add)));
     __m256i v1 = _mm256_add_epi32(_mm256_min_epi32(_mm256_max_epi32(r1, lo), hi),
                                   _mm256_loadu_si256(reinterpret_cast<const __m256i*>(add + 8)));
-    v0 = _mm256_andnot_si256(_mm256_cmpeq_epi32(r0, zero), v0);  // a raw 0 stays 0
-    v1 = _mm256_andnot_si256(_mm256_cmpeq_epi32(r1, zero), v1);
+    v0 = _mm256_min_epi32(_mm256_andnot_si256(_mm256_cmpeq_epi32(r0, zero), v0), cap);  // a raw 0 stays 0
+    v1 = _mm256_min_epi32(_mm256_andnot_si256(_mm256_cmpeq_epi32(r1, zero), v1), cap);
     // Saturation to 16 bits, then to 0..255, is the clamp.
     const __m256i words = _mm256_packs_epi32(v0, v1);
     const __m256i bytes = _mm256_packus_epi16(words, words);
@@ -220,38 +221,16 @@ __attribute__((target("avx2"))) inline __m128i SixteenWhole(const int* r, const 
         _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
 }
 
-// 16 x 16 bytes transposed; row i of the result is column BitReversed(i) of the input.
-inline void Transpose16(__m128i* r) {
-    __m128i t[16];
-    __m128i u[16];
-    for (int i = 0; i < 8; ++i) {
-        t[i] = _mm_unpacklo_epi8(r[2 * i], r[2 * i + 1]);
-        t[i + 8] = _mm_unpackhi_epi8(r[2 * i], r[2 * i + 1]);
-    }
-    for (int i = 0; i < 8; ++i) {
-        u[i] = _mm_unpacklo_epi16(t[2 * i], t[2 * i + 1]);
-        u[i + 8] = _mm_unpackhi_epi16(t[2 * i], t[2 * i + 1]);
-    }
-    for (int i = 0; i < 8; ++i) {
-        t[i] = _mm_unpacklo_epi32(u[2 * i], u[2 * i + 1]);
-        t[i + 8] = _mm_unpackhi_epi32(u[2 * i], u[2 * i + 1]);
-    }
-    for (int i = 0; i < 8; ++i) {
-        r[i] = _mm_unpacklo_epi64(t[2 * i], t[2 * i + 1]);
-        r[i + 8] = _mm_unpackhi_epi64(t[2 * i], t[2 * i + 1]);
-    }
-}
-
 __attribute__((target("avx2"))) void WholeTiles(const int* const* raw, const int32_t* add, int lines,
-                                                int samples, uint8_t* out, int stride) {
-    static constexpr int kBitReversed[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
+                                                int samples, uint8_t* out, int stride, int cap) {
+    const __m256i capv = _mm256_set1_epi32(cap);
     int lb = 0;
     for (; lb + 16 <= lines; lb += 16) {
         int sb = 0;
         for (; sb + 16 <= samples; sb += 16) {
             __m128i rows[16];
             for (int m = 0; m < 16; ++m)
-                rows[m] = SixteenWhole(raw[lb + m] + sb, add + sb);
+                rows[m] = SixteenWhole(raw[lb + m] + sb, add + sb, capv);
             Transpose16(rows);
             for (int i = 0; i < 16; ++i)
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (sb + kBitReversed[i]) * stride + lb),
@@ -259,45 +238,209 @@ __attribute__((target("avx2"))) void WholeTiles(const int* const* raw, const int
         }
         for (; sb < samples; ++sb) {
             for (int m = 0; m < 16; ++m)
-                out[sb * stride + lb + m] = WholeByte(raw[lb + m][sb], add[sb]);
+                out[sb * stride + lb + m] = WholeByte(raw[lb + m][sb], add[sb], cap);
         }
     }
     for (; lb < lines; ++lb) {
         for (int s = 0; s < samples; ++s)
-            out[s * stride + lb] = WholeByte(raw[lb][s], add[s]);
+            out[s * stride + lb] = WholeByte(raw[lb][s], add[s], cap);
     }
 }
 #endif
 
 }  // namespace
 
-bool ProcessFrameWhole(const ProcessingInput& in, const ImagingParams& params, uint8_t* out, int stride,
-                       std::vector<int32_t>& scratch) {
-#if defined(__x86_64__) && defined(__GNUC__)
-    const int lines = in.lines;
-    const int samples = in.samples;
-    if (!HaveAvx2() || lines <= 0 || samples <= 0 || stride < lines)
-        return false;
-    // With a blend weight of 0 the blend gives the raw value itself; the sum of whole
-    // numbers and a whole offset times exactly 1 is then whole and exact.
-    if (params.ave || params.aveY || (in.blend && params.smooth != 0.0) || params.ContrastFactor() != 1.0)
+namespace {
+
+// The gain and STC offset of each sample as a whole number (a large negative before the first
+// sample); false when the settings leave samples that are not the raw value plus a whole
+// number, or offsets too large for the integer sums.
+bool WholeOffsets(const ProcessingInput& in, const ImagingParams& params, std::vector<int32_t>& add) {
+    // With a blend weight of 0 the blend gives the raw value itself.
+    if (params.ave || params.aveY || (in.blend && params.smooth != 0.0))
         return false;
     const double offset = params.GainOffset();
     if (!(std::abs(offset) <= kOffsetBound / 2) || offset != std::trunc(offset))
         return false;
+    const int samples = in.samples;
     const int first = std::clamp(in.firstSample, 0, samples);
     const bool haveStc = in.stc && in.stcSize > 0;
-    scratch.resize(static_cast<size_t>(samples));
+    add.resize(static_cast<size_t>(samples));
     for (int s = 0; s < samples; ++s) {
         const int stc = haveStc ? in.stc[std::min(s, in.stcSize - 1)] : 0;
         if (std::abs(static_cast<int64_t>(stc)) > kOffsetBound / 2)
             return false;
-        scratch[s] = s < first ? kBeforeFirst : stc + static_cast<int32_t>(offset);
+        add[s] = s < first ? kBeforeFirst : stc + static_cast<int32_t>(offset);
     }
-    WholeTiles(in.raw, scratch.data(), lines, samples, out, stride);
+    return true;
+}
+
+}  // namespace
+
+bool ProcessFrameWhole(const ProcessingInput& in, const ImagingParams& params, uint8_t* out, int stride,
+                       std::vector<int32_t>& scratch) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (!HaveAvx2() || in.lines <= 0 || in.samples <= 0 || stride < in.lines)
+        return false;
+    // A whole number times exactly 1 is whole and exact.
+    if (params.ContrastFactor() != 1.0 || !WholeOffsets(in, params, scratch))
+        return false;
+    WholeTiles(in.raw, scratch.data(), in.lines, in.samples, out, stride, 255);
     return true;
 #else
     (void)in, (void)params, (void)out, (void)stride, (void)scratch;
+    return false;
+#endif
+}
+
+int ProcessFrameSteps(const ProcessingInput& in, const ImagingParams& params, uint8_t* out, int stride,
+                      std::vector<int32_t>& scratch, ToneSteps& steps) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (!HaveAvx2() || in.lines <= 0 || in.samples <= 0 || stride < in.lines)
+        return 0;
+    const double factor = params.ContrastFactor();
+    if (!(factor > 1.0 && factor < 2.0) || !WholeOffsets(in, params, scratch))
+        return 0;
+    // Step n is the value of the whole number n, as the tone map computes it; the last one
+    // stands for every number whose product is clamped to 255.
+    steps.factor = factor;
+    steps.last = 0;
+    for (int n = 0; n < 256; ++n) {
+        const double v = n * factor;
+        steps.value[n] = v > 255.0 ? 255.0 : v;
+        steps.last = n;
+        if (v > 255.0)
+            break;
+    }
+    WholeTiles(in.raw, scratch.data(), in.lines, in.samples, out, stride, steps.last);
+    return steps.last;
+#else
+    (void)in, (void)params, (void)out, (void)stride, (void)scratch, (void)steps;
+    return 0;
+#endif
+}
+
+double ProcessedSample(const ProcessingInput& in, const ImagingParams& params, int line, int sample) {
+    if (sample < std::clamp(in.firstSample, 0, in.samples))
+        return 0.0;
+    const Blender mix{in.blend, params.smooth, params.smooth + 1.0};
+    const ToneMap tone{in.stcSize > 0 ? in.stc : nullptr, in.stcSize - 1, params.GainOffset(),
+                       params.ContrastFactor()};
+    return tone(mix(in.raw[line][sample], in.previous[line][sample]), sample);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+namespace {
+
+struct FixedTone {
+    bool blend;
+    bool stc;
+    __m256d w, w1, offset, factor, zero, top, scale;
+};
+
+// Four samples as ToneMapPlainLineAvx2 computes them (the same operations in the same
+// order), then x 256 and floored.
+__attribute__((target("avx2"))) inline __m128i FourFixed(const int* r, const int* p, const int* stc,
+                                                         const FixedTone& c) {
+    __m256d v = _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r)));
+    if (c.blend) {
+        const __m256d q = _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        v = _mm256_div_pd(_mm256_add_pd(_mm256_mul_pd(q, c.w), v), c.w1);
+    }
+    __m256d t = v;
+    if (c.stc)
+        t = _mm256_add_pd(t, _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(stc))));
+    t = _mm256_mul_pd(_mm256_add_pd(t, c.offset), c.factor);
+    t = _mm256_min_pd(_mm256_max_pd(t, c.zero), c.top);
+    t = _mm256_and_pd(_mm256_cmp_pd(v, c.zero, _CMP_NEQ_UQ), t);
+    return _mm256_cvttpd_epi32(_mm256_mul_pd(t, c.scale));
+}
+
+// Sixteen samples of one line as whole parts (low half) and 256ths (high half).
+__attribute__((target("avx2"))) inline __m256i SixteenFixed(const int* r, const int* p, const int* stc,
+                                                            const FixedTone& c) {
+    const __m256i q0 = _mm256_setr_m128i(FourFixed(r, p, stc, c), FourFixed(r + 4, p + 4, stc + 4, c));
+    const __m256i q1 =
+        _mm256_setr_m128i(FourFixed(r + 8, p + 8, stc + 8, c), FourFixed(r + 12, p + 12, stc + 12, c));
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    const __m256i h = _mm256_packus_epi32(_mm256_srli_epi32(q0, 8), _mm256_srli_epi32(q1, 8));
+    const __m256i l = _mm256_packus_epi32(_mm256_and_si256(q0, byte), _mm256_and_si256(q1, byte));
+    return _mm256_permutevar8x32_epi32(_mm256_packus_epi16(h, l), _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+}
+
+__attribute__((target("avx2"))) void FixedTiles(const ProcessingInput& in, const ImagingParams& params,
+                                                uint8_t* hi, uint8_t* lo, int stride) {
+    FixedTone c;
+    c.blend = in.blend && params.smooth != 0.0;  // with weight 0 the blend is the raw value exactly
+    c.stc = in.stc && in.stcSize > 0;
+    c.w = _mm256_set1_pd(params.smooth);
+    c.w1 = _mm256_set1_pd(params.smooth + 1.0);
+    c.offset = _mm256_set1_pd(params.GainOffset());
+    c.factor = _mm256_set1_pd(params.ContrastFactor());
+    c.zero = _mm256_setzero_pd();
+    c.top = _mm256_set1_pd(255.0);
+    c.scale = _mm256_set1_pd(256.0);
+    const int lines = in.lines;
+    const int samples = in.samples;
+    const int first = std::clamp(in.firstSample, 0, samples);
+    static const int kNoStc[16] = {};
+    auto one = [&](int l, int s) {
+        const int q = static_cast<int>(ProcessedSample(in, params, l, s) * 256.0);
+        hi[static_cast<size_t>(s) * stride + l] = static_cast<uint8_t>(q >> 8);
+        lo[static_cast<size_t>(s) * stride + l] = static_cast<uint8_t>(q);
+    };
+    int lb = 0;
+    for (; lb + 16 <= lines; lb += 16) {
+        int sb = 0;
+        for (; sb + 16 <= samples; sb += 16) {
+            if (sb < first) {  // the tile holds samples before the first: they are 0
+                for (int m = 0; m < 16; ++m) {
+                    for (int s = sb; s < sb + 16; ++s)
+                        one(lb + m, s);
+                }
+                continue;
+            }
+            const int* stc = c.stc ? in.stc + sb : kNoStc;
+            __m128i rowsHi[16];
+            __m128i rowsLo[16];
+            for (int m = 0; m < 16; ++m) {
+                const __m256i both = SixteenFixed(in.raw[lb + m] + sb, in.previous[lb + m] + sb, stc, c);
+                rowsHi[m] = _mm256_castsi256_si128(both);
+                rowsLo[m] = _mm256_extracti128_si256(both, 1);
+            }
+            Transpose16(rowsHi);
+            Transpose16(rowsLo);
+            for (int i = 0; i < 16; ++i) {
+                const size_t at = static_cast<size_t>(sb + kBitReversed[i]) * stride + lb;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(hi + at), rowsHi[i]);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(lo + at), rowsLo[i]);
+            }
+        }
+        for (; sb < samples; ++sb) {
+            for (int m = 0; m < 16; ++m)
+                one(lb + m, sb);
+        }
+    }
+    for (; lb < lines; ++lb) {
+        for (int s = 0; s < samples; ++s)
+            one(lb, s);
+    }
+}
+
+}  // namespace
+#endif
+
+bool ProcessFrameFixed(const ProcessingInput& in, const ImagingParams& params, uint8_t* hi, uint8_t* lo,
+                       int stride) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (!HaveAvx2() || in.lines <= 0 || in.samples <= 0 || stride < in.lines || params.ave || params.aveY)
+        return false;
+    if (in.stc && in.stcSize > 0 && in.stcSize < in.samples)
+        return false;  // the curve's index would need its clamp
+    FixedTiles(in, params, hi, lo, stride);
+    return true;
+#else
+    (void)in, (void)params, (void)hi, (void)lo, (void)stride;
     return false;
 #endif
 }

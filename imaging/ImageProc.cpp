@@ -125,6 +125,11 @@ GammaTable CImageProc::GetGammaTable() const {
     return shared_.frame.gamma;
 }
 
+FrameSettings CImageProc::GetFrameSettings() const {
+    std::lock_guard lock(paramMutex_);
+    return shared_.frame;
+}
+
 // ---------------------------------------------------------------- geometry
 
 template <typename Apply>

@@ -55,6 +55,8 @@ public:
     void ResetGamma();
     double GetGamma() const;
     GammaTable GetGammaTable() const;
+    // Everything the image thread converts the next frame with: one consistent snapshot.
+    FrameSettings GetFrameSettings() const;
 
     // --- geometry: also sets the spacing and spline-STC flags the record kind implies
     void SetProbeGeometry(const LinearProbeGeometry& record);

@@ -1,7 +1,8 @@
 // The address caches of the last few keys (depth, probe, frame size), and a worker that
-// builds the caches of a key ahead of the first frame that needs them (a new depth or probe),
-// so that no frame waits for them. Any thread may ask for a build ahead; the caches are taken
-// by the image thread. Caches are read only once built, so threads may share them.
+// builds the caches of a key ahead of the first frame that needs them (a new depth or probe).
+// A frame that comes before they are ready builds them itself rather than wait. Any thread may ask for a
+// build ahead; the caches are taken by the image thread. Caches are read only once built, so threads may
+// share them.
 #pragma once
 
 #include <algorithm>
@@ -50,19 +51,14 @@ public:
         changed_.notify_all();
     }
 
-    // The caches of this key: kept ones at once, the worker's when it is building them (its
-    // remaining share of the work), else built here.
+    // The caches of this key: kept ones at once, else built here. A frame never waits for
+    // the worker: on a busy machine the worker may not run for a long while, and a build
+    // here takes about a frame's time.
     std::shared_ptr<const Tables> Get(const Key& key) {
         {
-            std::unique_lock lock(mutex_);
+            std::lock_guard lock(mutex_);
             if (auto kept = FindLocked(key))
                 return kept;
-            // Under way on the worker: waiting costs less than starting over.
-            if (building_ && buildingKey_ == key) {
-                changed_.wait(lock, [&] { return !(building_ && buildingKey_ == key); });
-                if (auto kept = FindLocked(key))
-                    return kept;
-            }
             std::erase(queue_, key);
         }
         auto tables = Build(key);
@@ -101,7 +97,8 @@ private:
         return nullptr;
     }
     bool PendingLocked(const Key& key) const {
-        return (building_ && buildingKey_ == key) || std::find(queue_.begin(), queue_.end(), key) != queue_.end();
+        return (building_ && buildingKey_ == key) ||
+               std::find(queue_.begin(), queue_.end(), key) != queue_.end();
     }
     void KeepLocked(const Key& key, std::shared_ptr<const Tables> tables) {
         auto it = std::find_if(kept_.begin(), kept_.end(), [&](const Entry& e) { return e.first == key; });

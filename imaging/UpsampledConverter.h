@@ -3,16 +3,25 @@
 // rows bilinearly with 6-bit fractions. Used for linear probes and, by default, for convex
 // probes. The upsampled rows are never stored: each pixel computes the four values it reads
 // straight from the processed lines, which gives the same numbers without an 8 MB array.
+// Samples that are whole numbers, steps of the contrast factor (the depth presets) or any
+// other values (8.8 fixed point) are drawn in integer arithmetic; where an error bound leaves
+// a pixel's integer part open, that pixel is drawn in double precision, so every path gives
+// the same image to the bit.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "imaging/FrameProcessing.h"
 #include "imaging/GammaTable.h"
 #include "imaging/ScanGeometry.h"
 #include "imaging/TableCache.h"
+#include "imaging/TableMemory.h"
+#include "imaging/UpsampledCells.h"
 #include "platform/Image.h"
 
 // What the address cache of the upsampling path depends on.
@@ -29,6 +38,32 @@ struct UpsampledKey {
 };
 UpsampledKey MakeUpsampledKey(const ScanGeometry& geometry, const DepthGeometry& depth, int samples,
                               int lines);
+
+// Leaves new elements uninitialised (the tables are sized for every pixel and then written)
+// and keeps the memory of tables let go for the next ones.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+    using value_type = T;
+    UninitialisedAllocator() = default;
+    template <typename U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    template <typename U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    T* allocate(size_t n) { return static_cast<T*>(TakeTableBlock(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { GiveTableBlock(p, n * sizeof(T)); }
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+template <typename T>
+using TableVector = std::vector<T, UninitialisedAllocator<T>>;
 
 // The address cache of one key. Read only once built, so threads may share it.
 struct UpsampledTables {
@@ -71,7 +106,7 @@ struct UpsampledTables {
         int32_t offset[4];
     };
     std::vector<RowQuad> quads;
-    std::vector<Tap> taps;
+    TableVector<Tap> taps;
     std::vector<Run> runs;
 
     // The same drawing for frames whose processed samples are all whole numbers, held as
@@ -83,13 +118,21 @@ struct UpsampledTables {
     // offset | fj << 24 | d << 31; and fi | q0 << 8 | fn << 16 | q1 << 24, q0 and q1 the
     // weights of rows i and i + 1 in 8ths. wholeStride is 0 when a size does not fit.
     int wholeStride = 0;
-    std::vector<uint32_t> wholeAddress;
-    std::vector<uint32_t> wholeWeights;
+    TableVector<uint32_t> wholeAddress;
+    TableVector<uint32_t> wholeWeights;
 };
 std::shared_ptr<const UpsampledTables> BuildUpsampledTables(const UpsampledKey& key);
+// Where the pixels of this key read the lines (the cache's positions).
+UpsampledCellGeometry CellGeometryOf(const UpsampledKey& key);
 
 // The tables of the depth in force and the ones just left or ahead, built ahead on a worker.
 using CUpsampledTableCache = CTableCache<UpsampledKey, UpsampledTables, &BuildUpsampledTables, 3>;
+
+// A pixel whose value the fixed-point drawing leaves to double precision, and where it goes.
+struct UpsampledOpenPixel {
+    const UpsampledTables::Tap* tap;
+    uint8_t* out;
+};
 
 class CUpsampledConverter {
 public:
@@ -113,6 +156,21 @@ public:
     // bytes each (the lines, then zeros). Gives the very pixels Draw gives for the same values.
     void DrawWhole(const uint8_t* samples, const GammaTable& gamma, bool invert, Image8& image) const;
 
+    // Draw for samples given as the steps of ProcessFrameSteps, laid out as DrawWhole's
+    // samples. Gives the very pixels Draw gives for the steps' values.
+    void DrawSteps(const uint8_t* samples, const ToneSteps& steps, const GammaTable& gamma, bool invert,
+                   Image8& image) const;
+
+    // The 8.8 fixed-point form of the samples DrawFixed reads, or null when the current tables
+    // have no whole-number form or the CPU lacks AVX2: two planes laid out as DrawWhole's
+    // samples, whole parts then 256ths (each floor(256 x value)), zero past the lines.
+    uint8_t* FixedPlanes() const;
+    // Draw for the samples put into FixedPlanes(); `exact` gives the true value of any sample
+    // (line, sample) for the few pixels the fixed point cannot decide. Gives the very pixels
+    // Draw gives for the same values.
+    using ExactSample = std::function<double(int line, int sample)>;
+    void DrawFixed(const ExactSample& exact, const GammaTable& gamma, bool invert, Image8& image) const;
+
     // Pixels the current cache draws (for tests and the benchmark).
     size_t DrawnPixelCount() const { return tables_ ? tables_->taps.size() : 0; }
 
@@ -123,4 +181,9 @@ private:
     // Per upsampled row, where its quad's four lines start in this frame's work block: frame
     // scratch of Draw, kept to spare the allocation.
     mutable std::vector<std::array<const double*, 4>> lineStarts_;
+    // The samples of Draw as 8.8 fixed point, whole parts then 256ths, each laid out as the
+    // whole-number samples are; frame scratch too.
+    mutable std::vector<uint8_t> fixed_;
+    mutable int fixedLines_ = 0;
+    mutable std::vector<UpsampledOpenPixel> open_;  // pixels the fixed point leaves to double precision
 };

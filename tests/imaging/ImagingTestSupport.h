@@ -1,6 +1,7 @@
 // Geometries and frames the imaging tests share.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -43,6 +44,27 @@ inline std::vector<std::vector<int>> Phantom(uint32_t seed, int lines = 128, int
             if (s % 211 == 5 && l % 13 == 2)
                 v = 255;
             f[l][s] = std::min(v, 255);
+        }
+    }
+    return f;
+}
+
+// Blocks of 8 lines x 32 samples, each of one value: runs of equal samples, where drawn
+// values fall exactly on whole numbers, between clamped and unclamped ones. The values cycle
+// through `values`; a block of -1 is speckle.
+inline std::vector<std::vector<int>> Blocks(uint32_t seed, const std::vector<int>& values, int lines = 128,
+                                            int samples = 1024) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> speckle(0, 255);
+    std::uniform_int_distribution<size_t> pick(0, values.size() - 1);
+    std::vector<std::vector<int>> f(lines, std::vector<int>(samples));
+    for (int lb = 0; lb < lines; lb += 8) {
+        for (int sb = 0; sb < samples; sb += 32) {
+            const int v = values[pick(rng)];
+            for (int l = lb; l < std::min(lb + 8, lines); ++l) {
+                for (int s = sb; s < std::min(sb + 32, samples); ++s)
+                    f[l][s] = v < 0 ? speckle(rng) : v;
+            }
         }
     }
     return f;

@@ -299,3 +299,52 @@ TEST(ScanConversion, ANewFrameSizeStartsANewRun) {
     EXPECT_TRUE(image ==
                 plain.Convert(smaller, 60, 6, settings.params, settings.geometry, {}, settings.gamma).image);
 }
+
+// The depth presets' contrasts (and one just above 1 and one just below 2) take integer
+// drawings that decide each pixel with an error bound and leave the close calls to double
+// precision; with frame correlation the samples take 8.8 fixed point. Blocks of equal samples
+// put many pixels exactly on whole-number values and next to clamped samples.
+TEST(ScanConversion, ContrastsOfThePresetsMatchThePlainReferenceOnBlocksOfEqualSamples) {
+    struct Case {
+        const char* name;
+        ScanGeometry geometry;
+        int depth;
+        int contrast;
+        double smooth;
+    };
+    const Case cases[] = {
+        {"convex 225, contrast 105", Convex(), 225, 105, 0.0},
+        {"convex 70, contrast 85", Convex(), 70, 85, 0.0},
+        {"linear 120, contrast 95", Linear(), 120, 95, 0.0},
+        {"linear 38, contrast 51", Linear(), 38, 51, 0.0},
+        {"convex 150, contrast 149", Convex(), 150, 149, 0.0},
+        {"convex 70, contrast 85, smooth 0.25", Convex(), 70, 85, 0.25},
+        {"linear 60, contrast 105, smooth 0.5", Linear(), 60, 105, 0.5},
+    };
+    // With gain 59 the gain offset is -101: 101 gives 0, 121 gives 20 (27 at contrast 85).
+    const std::vector<int> values = {-1, 0, 1, 101, 102, 121, 141, 161, 181, 201, 221, 255};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameSettings settings;
+        settings.params = Defaults();
+        settings.params.gain = 59;
+        settings.params.contrast = c.contrast;
+        settings.params.smooth = c.smooth;
+        settings.geometry = c.geometry;
+        CFrameConverter fast;
+        ReferenceImaging plain;
+        Image8 image;
+        for (int n = 1; n <= 3; ++n) {
+            SCOPED_TRACE("frame " + std::to_string(n));
+            const auto frame = Blocks(static_cast<uint32_t>(n), values);
+            Load(fast, frame);
+            fast.RawToBitmap(c.depth, n, settings, image);
+            const ReferenceResult want =
+                plain.Convert(frame, c.depth, n, settings.params, c.geometry, settings.stc, settings.gamma);
+            size_t differing = 0;
+            for (size_t i = 0; i < image.size(); ++i)
+                differing += image.data()[i] != want.image.data()[i];
+            EXPECT_EQ(differing, 0u);
+        }
+    }
+}

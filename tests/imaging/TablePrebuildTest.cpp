@@ -3,15 +3,39 @@
 // while they are still being built neither races the worker nor draws anything else.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <string>
 
+#include "../support/TestSupport.h"
 #include "ImagingTestSupport.h"
 #include "ReferenceImaging.h"
 #include "imaging/FrameConverter.h"
+#include "imaging/TableCache.h"
 
 using namespace imagingtest;
 
 namespace {
+
+// A build that the test holds up on the worker: the first build of a run waits for the gate.
+struct HeldBuild {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    int started = 0;
+};
+HeldBuild* g_held = nullptr;
+
+std::shared_ptr<const int> HeldBuildOf(const int& key) {
+    std::unique_lock lock(g_held->mutex);
+    const bool first = g_held->started++ == 0;
+    g_held->changed.notify_all();
+    if (first)
+        g_held->changed.wait(lock, [] { return g_held->open; });
+    return std::make_shared<const int>(key);
+}
 
 FrameSettings At(const ScanGeometry& geometry, int depth) {
     FrameSettings s;
@@ -96,4 +120,31 @@ TEST(TablePrebuild, TheSectorPathsCacheIsBuiltAheadToo) {
     converter.RawToBitmap(90, 3, s, image);
     EXPECT_EQ(converter.TablesBuiltInFrame(), builtInFrame + 1);
     EXPECT_TRUE(image == Expected(s, frame, 3));
+}
+
+// The worker stuck in its build (a busy machine): the frame builds the tables itself at once.
+TEST(TablePrebuild, AFrameNeverWaitsForTheWorkersBuild) {
+    HeldBuild held;
+    g_held = &held;
+    {
+        CTableCache<int, int, &HeldBuildOf, 3> cache;
+        cache.Prebuild(7);
+        ASSERT_TRUE(testsupport::WaitUntil(
+            [&] {
+                std::lock_guard lock(held.mutex);
+                return held.started == 1;
+            },
+            "the worker starting its build"));
+        auto frame = std::async(std::launch::async, [&] { return cache.Get(7); });
+        const bool done = frame.wait_for(testsupport::kPatience) == std::future_status::ready;
+        {
+            std::lock_guard lock(held.mutex);
+            held.open = true;
+        }
+        held.changed.notify_all();
+        ASSERT_TRUE(done) << "the frame waited for the worker";
+        EXPECT_EQ(*frame.get(), 7);
+        EXPECT_EQ(cache.BuiltOnDemand(), 1u);
+    }
+    g_held = nullptr;
 }
