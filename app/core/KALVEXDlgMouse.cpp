@@ -224,7 +224,7 @@ void CKALVEXDlg::OnMeasureLButton(const MouseMessage& msg, int viewCode, int /*c
 
 void CKALVEXDlg::AbandonPressSequence() {
     // Released outside the view of the press while a sequence runs: it ends, whatever it
-    // left half placed goes, and a first press gives back the pair it began over.
+    // left half placed goes, and the press gives back what it wrote over.
     if ((m_nLastClickView == 0 || m_nLastClickView != m_nPressView) && MeasureClickState > 0)
         m_ports.measurement->CancelMeasureSequence();
 }

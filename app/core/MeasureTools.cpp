@@ -172,20 +172,17 @@ void CMeasureTools::OnMeasureLButton(int viewCode, const MeasurePointer& pointer
     const LabelColourSet coloursBefore = ResultLabelColours(d_);
     const bool frozen = d_.m_nRunState == kFrozen;
     if (pointer.message == kMsgLButtonDown) {
+        m_pressed.reset();
         if (state == 0) {
             state = 1;
             d_.m_nPressView = viewCode;
-            m_pressedPair.reset();
             const int tool = d_.m_nTool;
             const bool stripArea =
                 tool == kToolArea && viewCode == kViewRight && d_.m_nDisplayMode == kDisplayBM;
             if (frozen && (tool == kToolObgy || tool == kToolDistance || (tool == kToolArea && !stripArea)))
                 ShowLoupe();
-            if (tool == kToolObgy) {
+            if (tool == kToolObgy)
                 RemoveLoneObPoints();
-                if (frozen)
-                    KeepPressedPair(viewCode);
-            }
             if (tool == kToolDistance) {
                 CCstmPictureCtrl& v = View(viewCode);
                 if (v.m_nDistanceCount % 2 == 1) {
@@ -198,8 +195,6 @@ void CMeasureTools::OnMeasureLButton(int viewCode, const MeasurePointer& pointer
                     else if (viewCode == kViewRight)
                         View(kViewLeft).m_nDistanceCount = v.m_nDistanceCount;
                 }
-                if (frozen)
-                    KeepPressedPair(viewCode);
             }
         } else if (state > 0) {
             state = 3;
@@ -207,6 +202,7 @@ void CMeasureTools::OnMeasureLButton(int viewCode, const MeasurePointer& pointer
             state = 0;
             HideLoupe();
         }
+        KeepPressedMeasure(viewCode);
     } else {
         if (state < 1) {
             // No press of this view went before (it fell outside, on a panel, or a command
@@ -215,7 +211,7 @@ void CMeasureTools::OnMeasureLButton(int viewCode, const MeasurePointer& pointer
             HideLoupe();
             return;
         }
-        m_pressedPair.reset();
+        m_pressed.reset();
         state = state == 1 ? 2 : 4;
     }
     int message = pointer.message;
@@ -258,16 +254,17 @@ bool CMeasureTools::ClickReachesTool(int viewCode) const {
 void CMeasureTools::EndClickSequence() {
     d_.MeasureClickState = 0;
     d_.m_nPressView = 0;
-    m_pressedPair.reset();
+    m_pressed.reset();
     HideLoupe();
 }
 
 void CMeasureTools::CancelMeasureSequence() {
-    const std::optional<PressedPair> pressed =
-        d_.MeasureClickState == 1 ? m_pressedPair : std::optional<PressedPair>{};
+    const int state = d_.MeasureClickState;
+    const std::optional<PressedMeasure> pressed =
+        state == 1 || state == 3 ? std::move(m_pressed) : std::optional<PressedMeasure>{};
     EndClickSequence();
     if (pressed)
-        RestorePressedPair(*pressed);
+        RestorePressedMeasure(*pressed);
     for (int vc : {kViewMain, kViewLeft, kViewRight})
         DropOpenPair(vc, true);
     for (int vc : {kViewMain, kViewLeft, kViewRight}) {
@@ -278,51 +275,6 @@ void CMeasureTools::CancelMeasureSequence() {
     // What was dropped leaves the picture as well.
     if (d_.m_nRunState == kFrozen)
         d_.RedrawImages();
-}
-
-void CMeasureTools::KeepPressedPair(int viewCode) {
-    const CCstmPictureCtrl& v = View(viewCode);
-    PressedPair kept;
-    kept.viewCode = viewCode;
-    if (d_.m_nTool == kToolObgy) {
-        const int item = d_.m_nObItem;
-        if (d_.m_nObSelectedImage < 0 || !IsTwoPointObItem(item))
-            return;
-        kept.obItem = item;
-        kept.index = static_cast<size_t>(2 * (item - 1));
-        kept.points = {v.m_aptObgy[kept.index], v.m_aptObgy[kept.index + 1]};
-        kept.drawn = {v.m_abObgyFlag[kept.index], v.m_abObgyFlag[kept.index + 1]};
-    } else {
-        const int n = v.m_nDistanceCount;
-        if (n < 0 || n + 1 >= CCstmPictureCtrl::kDistancePointCount)
-            return;
-        kept.index = static_cast<size_t>(n);
-        kept.points = {v.m_aptDistance[kept.index], v.m_aptDistance[kept.index + 1]};
-        kept.drawn = {v.m_anDistanceFlag[kept.index], v.m_anDistanceFlag[kept.index + 1]};
-        kept.label = PairLabel(viewCode, n / 2);
-        kept.text = ResultLabelText(kept.label);
-        kept.shown = d_.m_controls.IsShown(ResultLabelControlId(kept.label));
-    }
-    m_pressedPair = std::move(kept);
-}
-
-void CMeasureTools::RestorePressedPair(const PressedPair& pair) {
-    CCstmPictureCtrl& v = View(pair.viewCode);
-    for (size_t i = 0; i < 2; ++i) {
-        if (pair.obItem != 0) {
-            v.m_aptObgy[pair.index + i] = pair.points[i];
-            v.m_abObgyFlag[pair.index + i] = static_cast<uint8_t>(pair.drawn[i]);
-        } else {
-            v.m_aptDistance[pair.index + i] = pair.points[i];
-            v.m_anDistanceFlag[pair.index + i] = static_cast<int8_t>(pair.drawn[i]);
-        }
-    }
-    if (pair.obItem != 0) {
-        AbandonObItem(pair.obItem);
-        return;
-    }
-    SetResultLabel(pair.label, pair.text, false);
-    d_.m_controls.Show(ResultLabelControlId(pair.label), pair.shown);
 }
 
 void CMeasureTools::DropOpenPair(int viewCode, bool showDash) {

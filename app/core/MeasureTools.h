@@ -13,7 +13,9 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/core/CstmPictureCtrl.h"
 #include "app/core/IMeasurement.h"
 #include "app/core/IObgy.h"
 #include "measure/MeasureScale.h"
@@ -22,8 +24,6 @@
 #include "measure/PatientDates.h"
 
 class CKALVEXDlg;
-class CCstmPictureCtrl;
-class CEllipseCaliper;
 
 class CMeasureTools : public IMeasurement, public IObgy {
 public:
@@ -115,22 +115,44 @@ private:
     void ShowPairText(int viewCode, int pointIndex, int pair);
     void DropOpenPair(int viewCode, bool showDash);
 
-    // What the first press of a pair writes over (a distance pair after a wrap, an OB/GY
-    // item's measured pair): a press released over another view gives it back, so that
-    // click leaves nothing.
-    struct PressedPair {
+    // What a press writes over, kept until its release: a distance pair after a wrap, an OB/GY
+    // item's measured pair or HC trace, the trace slot a new trace empties, the view's ellipses
+    // (a new one, a selection, a drag), with the readings that go with them. A press released
+    // over another view gives it back, so that click leaves nothing.
+    struct PressedMeasure {
+        struct Pair {
+            size_t index = 0;  // the pair's first point
+            std::array<draw::Point, 2> points{};
+            std::array<int, 2> drawn{};
+        };
+        struct Trace {
+            int slot = -1;  // -1: the HC trace
+            std::vector<draw::Point> points;
+            int drawn = 0;
+        };
+        struct Ellipses {
+            std::array<CEllipseCaliper, CCstmPictureCtrl::kEllipseCount> tool{};
+            CEllipseCaliper ac;
+            int count = 0, current = 0, acShown = 0;
+            int freeX = -1, freeY = -1, activeHandle = 0;
+        };
+        struct Label {
+            int label = -1;
+            std::string text;
+            bool shown = false;
+        };
         int viewCode = 0;
-        int obItem = 0;    // 0: the view's distance pair
-        size_t index = 0;  // the pair's first point
-        std::array<draw::Point, 2> points{};
-        std::array<int, 2> drawn{};
-        int label = -1;  // the distance label the press writes
-        std::string text;
-        bool shown = false;
+        int obItem = 0;  // 0: no OB/GY item
+        std::optional<Pair> pair;
+        std::optional<Trace> trace;
+        std::optional<Ellipses> ellipses;
+        std::vector<Label> labels;
+        std::optional<ObItemValues> obValues;  // an AC drag commits as it goes
     };
-    void KeepPressedPair(int viewCode);
-    void RestorePressedPair(const PressedPair& pair);
-    std::optional<PressedPair> m_pressedPair;
+    void KeepPressedMeasure(int viewCode);
+    void KeepLabel(PressedMeasure& kept, int label) const;
+    void RestorePressedMeasure(const PressedMeasure& kept);
+    std::optional<PressedMeasure> m_pressed;
 
     void TraceMouse(int viewCode, int otherViewCode, draw::Point p, bool hc);
     void RubberBand(int viewCode, std::vector<draw::Point>& trace, draw::Point p);

@@ -43,10 +43,14 @@ void CMeasureTools::TraceMouse(int viewCode, int otherViewCode, draw::Point p, b
     const int state = d_.MeasureClickState;
     if (state == 1) {
         trace.clear();
-        if (hc)
+        if (hc) {
             v.m_nHcTraceShown = 1;
-        else
+        } else {
             v.m_abTraceFlag[s] = 1;
+            // The slot's readings were of the trace this one takes the place of.
+            SetResultLabel(FirstResultLabel(static_cast<int>(s)), CircumDashText(), false);
+            SetResultLabel(SecondResultLabel(static_cast<int>(s)), AreaDashText(), false);
+        }
         RubberBand(viewCode, trace, p);
         return;
     }

@@ -1,6 +1,8 @@
 // The main window's measuring through its interfaces, headless: the click sequence and each
 // tool's placements, texts and edge cases; the depth each view measures with; the OB/GY items
 // with their guard and the committed value of an abandoned re-measure.
+#include <sstream>
+
 #include "CoreFixture.h"
 #include "MeasureFakes.h"
 #include "ScreenSnapshot.h"
@@ -722,19 +724,75 @@ TEST_F(MeasureTest, APairDroppedByAClickInAnotherViewLeavesThePicture) {
     }
 }
 
-// A press and its release in different places make no click. A first press released over
-// another view leaves the pair it began as it was (the fifth pair's press gives the first pair
-// back), and a release whose press lay outside the view places nothing. The next click starts
-// a pair as usual.
+namespace {
+
+// Every measurement of a view as text, so that a changed one shows in the failure message.
+std::string MeasurementsOf(const CCstmPictureCtrl& v) {
+    std::ostringstream s;
+    auto point = [&](draw::Point p) { s << " (" << p.x << "," << p.y << ")"; };
+    auto ellipse = [&](const CEllipseCaliper& e) {
+        s << " [" << e.state;
+        if (e.state != EllipseStateEmpty) {
+            for (draw::Point h : e.handle)
+                point(h);
+        }
+        s << "]";
+    };
+    s << "distance " << v.m_nDistanceCount << ":";
+    for (size_t i = 0; i < v.m_anDistanceFlag.size(); ++i) {
+        s << " " << int{v.m_anDistanceFlag[i]};
+        if (v.m_anDistanceFlag[i] != 0)
+            point(v.m_aptDistance[i]);
+    }
+    for (size_t k = 0; k < v.m_avecTrace.size(); ++k) {
+        s << "\ntrace " << k << " drawn " << int{v.m_abTraceFlag[k]} << ":";
+        for (draw::Point p : v.m_avecTrace[k])
+            point(p);
+    }
+    s << "\nHC shown " << v.m_nHcTraceShown << ":";
+    for (draw::Point p : v.m_vecHcTrace)
+        point(p);
+    s << "\nellipses " << v.m_nEllipseCount << ", current " << v.m_nEllipseCurrent << ", free end "
+      << v.m_nEllipseFreeX << "," << v.m_nEllipseFreeY << ":";
+    for (const CEllipseCaliper& e : v.m_aEllipse)
+        ellipse(e);
+    s << "\nAC shown " << v.m_nObgyEllipseShown << ":";
+    ellipse(v.m_ellipseObgy);
+    s << "\nOB/GY pairs:";
+    for (size_t i = 0; i < v.m_abObgyFlag.size(); ++i) {
+        s << " " << int{v.m_abObgyFlag[i]};
+        if (v.m_abObgyFlag[i] != 0)
+            point(v.m_aptObgy[i]);
+    }
+    return s.str();
+}
+
+bool HasDigit(const std::string& text) {
+    return text.find_first_of("0123456789") != std::string::npos;
+}
+
+}  // namespace
+
+// A press and its release in different places make no click. A press released over another
+// view leaves every measurement, reading and button as it was: the fifth pair's or trace's
+// press gives the first one back, an ellipse's press places no ellipse and a handle it grabbed
+// goes back, an OB/GY re-measure's press gives back the measured AC ellipse or HC trace with
+// its value. A release whose press lay outside the view places nothing. The next click starts
+// anew where it is made, and no label reads a measurement that is no longer drawn.
 TEST_F(MeasureTest, APressAndItsReleaseInDifferentViewsLeaveTheMeasurementsAsTheyWere) {
     dlg->m_bActive = true;
     dlg->m_nMColumnsPerSecond = 40;  // the strip reads figures
     dlg->m_nMStripDepth = 100;
+    stills.depths[0] = 100;
     struct Case {
         const char* what;
         int display;
         int pressView, releaseView;  // 0: outside every view
-        bool fourPairs;              // four pairs before: the press takes the first pair's place
+        // Measured before: four pairs or traces, so that the press takes the first one's place;
+        // an ellipse whose first end the press grabs and drags; a measured HC trace.
+        bool earlier;
+        int tool = kToolDistance;
+        int item = 0;  // with the OB/GY tool
     } cases[] = {
         {"B, a first press released outside", kDisplayB, kViewMain, 0, false},
         {"B, the fifth pair's press released outside", kDisplayB, kViewMain, 0, true},
@@ -749,66 +807,123 @@ TEST_F(MeasureTest, APressAndItsReleaseInDifferentViewsLeaveTheMeasurementsAsThe
         {"BB at two depths, a press outside released on a half", kDisplayBB, 0, kViewRight, true},
         {"B image of BM, a press outside released on it", kDisplayBM, 0, kViewLeft, false},
         {"strip, a press outside released on it", kDisplayBM, 0, kViewRight, true},
+        {"area, B, the fifth trace's press released outside", kDisplayB, kViewMain, 0, true, kToolArea},
+        {"area, BB at two depths, the fifth trace's press released on the other half", kDisplayBB, kViewLeft,
+         kViewRight, true, kToolArea},
+        {"area, B image of BM, a first press released on the strip", kDisplayBM, kViewLeft, kViewRight, false,
+         kToolArea},
+        {"ellipse, B, a first press released outside", kDisplayB, kViewMain, 0, false, kToolEllipse},
+        {"ellipse, B, a handle dragged outside", kDisplayB, kViewMain, 0, true, kToolEllipse},
+        {"ellipse, BB at two depths, a first press released on the other half", kDisplayBB, kViewLeft,
+         kViewRight, false, kToolEllipse},
+        {"ellipse, BB at two depths, a handle dragged onto the other half", kDisplayBB, kViewRight, kViewLeft,
+         true, kToolEllipse},
+        {"ellipse, B image of BM, a handle dragged onto the strip", kDisplayBM, kViewLeft, kViewRight, true,
+         kToolEllipse},
+        {"OB/GY AC, a first press released outside", kDisplayB, kViewMain, 0, false, kToolObgy, ObItemAc},
+        {"OB/GY AC, the measured ellipse's handle dragged outside", kDisplayB, kViewMain, 0, true, kToolObgy,
+         ObItemAc},
+        {"OB/GY HC, a re-measure's first press released outside", kDisplayB, kViewMain, 0, true, kToolObgy,
+         ObItemHc},
     };
     auto mouse = [&](int message, int view, draw::Point at) {
         const draw::Rect r = view ? dlg->ViewRect(view) : draw::Rect{-1000, -1000, -900, -900};
         dlg->PreTranslateMouse(MouseMessage{message, {r.left + at.x, r.top + at.y}});
     };
-    struct Calipers {
-        int count;
-        std::vector<int> drawn;
-        std::vector<draw::Point> drawnPoints;
-        bool operator==(const Calipers&) const = default;
+    auto click = [&](int view, draw::Point at) {
+        mouse(WM_LBUTTONDOWN, view, at);
+        mouse(WM_LBUTTONUP, view, at);
     };
-    auto calipers = [&](int view) {
-        const CCstmPictureCtrl& v = dlg->View(view);
-        Calipers c{v.m_nDistanceCount, {v.m_anDistanceFlag.begin(), v.m_anDistanceFlag.end()}, {}};
-        for (size_t i = 0; i < c.drawn.size(); ++i) {
-            if (c.drawn[i] != 0)
-                c.drawnPoints.push_back(v.m_aptDistance[i]);
-        }
-        return c;
-    };
-    auto labels = [&] {
-        std::vector<std::pair<std::string, bool>> all;
+    // The labels, the OB/GY values and the panel's buttons.
+    auto readings = [&] {
+        std::ostringstream s;
         for (int k = 0; k < kResultLabelCount; ++k)
-            all.emplace_back(Label(k), dlg->Controls().IsShown(ResultLabelControlId(k)));
-        return all;
+            s << k << (dlg->Controls().IsShown(ResultLabelControlId(k)) ? " shown " : " hidden ") << Label(k)
+              << "\n";
+        for (int item = ObItemBpd; item <= ObItemHc; ++item)
+            s << ObItemName(item) << " " << M().ObValue(item) << " on " << M().m_obValues.ImageIndex(item)
+              << "\n";
+        for (const auto& [id, text] : panel.sub)
+            s << "button " << id << " " << text << "\n";
+        return s.str();
     };
+    const draw::Point grabbed{150, 60};  // where each press falls, and an earlier ellipse's first end
     for (const Case& c : cases) {
         M().ClearMeasurements();
+        for (int item : {ObItemAc, ObItemHc})
+            M().ClearObgyMeasure(item);
+        for (int k = 0; k < kResultLabelCount; ++k)
+            M().SetResultLabel(k, "", false);  // no reading of an earlier case
+        windows.sizing = false;
         dlg->m_nDisplayMode = c.display;
-        dlg->m_nTool = kToolDistance;
+        dlg->m_nTool = c.tool;
+        dlg->m_nObSelectedImage = c.tool == kToolObgy ? 0 : -1;
+        if (c.item != 0)
+            M().SelectObItem(c.item);
         // BB halves at two depths (a BM draw gives both the B image's).
         Proc().Cine().SetSpecialDepthFocus(0, 100, 40);
         Proc().Cine().SetSpecialDepthFocus(1, 200, 40);
         const int view = c.pressView ? c.pressView : c.releaseView;
-        for (int k = 0; c.fourPairs && k < 8; ++k) {
-            mouse(WM_LBUTTONDOWN, view, {20 + 10 * k, 30 + 20 * k});
-            mouse(WM_LBUTTONUP, view, {20 + 10 * k, 30 + 20 * k});
+        const bool ellipse = c.tool == kToolEllipse || c.item == ObItemAc;
+        const bool trace = c.tool == kToolArea || c.item == ObItemHc;
+        if (c.earlier && ellipse) {
+            mouse(WM_LBUTTONDOWN, view, grabbed);
+            mouse(WM_LBUTTONUP, view, {90, 60});
         }
+        for (int k = 0; c.earlier && trace && k < (c.tool == kToolArea ? 4 : 1); ++k) {
+            for (draw::Point p :
+                 {draw::Point{10, 20}, draw::Point{35, 20}, draw::Point{35, 45}, draw::Point{10, 20}})
+                click(view, {p.x + 35 * k, p.y});
+        }
+        for (int k = 0; c.earlier && c.tool == kToolDistance && k < 8; ++k)
+            click(view, {20 + 10 * k, 30 + 20 * k});
         dlg->RedrawImages();
-        const auto before = labels();
+        const std::string before = readings();
         const Image32 picture = dlg->View(view).BackBuffer();
-        std::map<int, Calipers> views;
+        std::map<int, std::string> views;
         for (int vc : {kViewMain, kViewLeft, kViewRight})
-            views[vc] = calipers(vc);
+            views[vc] = MeasurementsOf(dlg->View(vc));
 
-        mouse(WM_LBUTTONDOWN, c.pressView, {150, 60});
+        mouse(WM_LBUTTONDOWN, c.pressView, grabbed);
+        mouse(WM_MOUSEMOVE, c.pressView, {170, 90});
         mouse(WM_LBUTTONUP, c.releaseView, {100, 200});
         mouse(WM_MOUSEMOVE, view, {130, 260});
         EXPECT_EQ(dlg->MeasureClickState, 0) << c.what;
+        EXPECT_FALSE(windows.sizing) << c.what;
         for (int vc : {kViewMain, kViewLeft, kViewRight})
-            EXPECT_TRUE(calipers(vc) == views[vc]) << c.what << ": the calipers of view " << vc << " changed";
-        EXPECT_EQ(labels(), before) << c.what << ": the labels changed";
+            EXPECT_EQ(MeasurementsOf(dlg->View(vc)), views[vc])
+                << c.what << ": the measurements of view " << vc;
+        EXPECT_EQ(readings(), before) << c.what;
         EXPECT_TRUE(dlg->View(view).BackBuffer() == picture) << c.what << ": the picture changed";
 
-        mouse(WM_LBUTTONDOWN, view, {40, 50});
-        mouse(WM_LBUTTONUP, view, {40, 50});
-        mouse(WM_MOUSEMOVE, view, {70, 90});
+        const draw::Point p{40, 50};
+        const draw::Point q{70, 90};
         const CCstmPictureCtrl& v = dlg->View(view);
+        if (ellipse) {
+            // An earlier ellipse is selected: the click only deselects it.
+            if (c.earlier)
+                continue;
+            mouse(WM_LBUTTONDOWN, view, p);
+            mouse(WM_MOUSEMOVE, view, q);
+            mouse(WM_LBUTTONUP, view, q);
+            const CEllipseCaliper& e = c.item == ObItemAc ? v.m_ellipseObgy : v.m_aEllipse[0];
+            EXPECT_EQ(e.state, EllipseStateSelected) << c.what;
+            EXPECT_EQ(e.handle[0], p) << c.what << ": the ellipse began at an abandoned press";
+            EXPECT_EQ(e.handle[1], q) << c.what;
+            continue;
+        }
+        click(view, p);
+        mouse(WM_MOUSEMOVE, view, q);
+        if (trace) {
+            EXPECT_EQ(c.item == ObItemHc ? v.m_vecHcTrace : v.m_avecTrace[0], (std::vector<draw::Point>{p}))
+                << c.what;
+            EXPECT_EQ(dlg->m_nTraceView, view) << c.what;
+            for (int k : {FirstResultLabel(0), SecondResultLabel(0)})
+                EXPECT_FALSE(HasDigit(Label(k))) << c.what << ": label " << k << " reads " << Label(k);
+            continue;
+        }
         EXPECT_EQ(v.m_nDistanceCount, 1) << c.what;
-        EXPECT_EQ(v.m_aptDistance[1], (draw::Point{70, 90})) << c.what << ": the next pair's free end stays";
+        EXPECT_EQ(v.m_aptDistance[1], q) << c.what << ": the next pair's free end stays";
     }
 }
 
