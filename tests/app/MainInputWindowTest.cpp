@@ -1,22 +1,27 @@
-// The real main window's mouse, menu and resize with the simulated probe in stepped mode:
-// pointer clicks through the window system reach the core's routing, a press released on
-// another view abandons, the BB indicator, the M-line and the depth-scale focus follow
-// clicks, the tool buttons switch the screen, a forced maximised size enlarges the views,
-// and the header's menu opens the version box. Screenshots of the layouts go to artifacts/.
+// The real main window's mouse, keys, menu and resize with the simulated probe in stepped
+// mode: pointer clicks through the window system reach the core's routing, a press released
+// on another view abandons, the BB indicator, the M-line and the depth-scale focus follow
+// clicks, the tool buttons switch the screen, keys keep working when a layout hides the
+// control that had them, a forced maximised size enlarges the views, and the header's menu
+// opens the version box. Screenshots of the layouts go to artifacts/.
 #include <gtest/gtest.h>
 #include <wx/menu.h>
+#include <wx/settings.h>
 #include <wx/uiaction.h>
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <numbers>
-#include <thread>
 
 #include "app/AboutDlg.h"
 #include "app/MainFrame.h"
 #include "app/core/KALVEXDlg.h"
+#include "app/core/MainArchive.h"
 #include "app/core/MainGlobals.h"
 #include "common/AppFolders.h"
+#include "common/User.h"
+#include "measure/ObItems.h"
 #include "platform/StringUtil.h"
 #include "tests/app/MainFrameFixture.h"
 #include "tests/app/WxTestSupport.h"
@@ -25,6 +30,7 @@
 namespace {
 
 using wxtest::Flush;
+using wxtest::PumpUntil;
 using namespace maindlg;
 
 class MainInputTest : public wxtest::MainFrameFixture {
@@ -32,14 +38,14 @@ protected:
     wxPoint OnScreen(wxWindow* w, int x, int y) { return w->ClientToScreen(wxPoint(x, y)); }
     void Click(const wxPoint& screen) {
         // Apart from the last click by more than the double-click time: each is a press.
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
-        wxUIActionSimulator sim;
-        sim.MouseMove(screen);
-        Settle(4);
-        sim.MouseDown();
-        Settle(4);
-        sim.MouseUp();
-        Settle();
+        const auto apart = std::chrono::milliseconds(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC) + 100);
+        ASSERT_TRUE(PumpUntil([&] { return std::chrono::steady_clock::now() > lastClick_ + apart; },
+                              "the double-click time to pass"));
+        ASSERT_TRUE(wxtest::MovePointer(screen));
+        ASSERT_TRUE(wxtest::PressPointer());
+        ASSERT_TRUE(wxtest::ReleasePointer());
+        lastClick_ = std::chrono::steady_clock::now();
+        Flush();
     }
     void ClickControl(int id) {
         wxWindow* w = frame_->Controls().Find(id);
@@ -55,6 +61,9 @@ protected:
         Key(WXK_SPACE);
         ASSERT_EQ(Core().m_nRunState, kFrozen);
     }
+    bool HasFocus(wxWindow* window) const { return window && wxWindow::FindFocus() == window; }
+
+    std::chrono::steady_clock::time_point lastClick_;
 };
 
 }  // namespace
@@ -67,19 +76,15 @@ TEST_F(MainInputTest, APressOnTheLeftViewReleasedOnTheRightAbandons) {
     ASSERT_EQ(Core().m_nScreenLayout, 7);
     wxWindow* left = frame_->ViewWindow(kViewLeft);
     wxWindow* right = frame_->ViewWindow(kViewRight);
-    wxUIActionSimulator sim;
-    sim.MouseMove(OnScreen(left, 120, 200));
-    Settle(4);
-    sim.MouseDown();
-    Settle(4);
+    ASSERT_TRUE(wxtest::MovePointer(OnScreen(left, 120, 200)));
+    ASSERT_TRUE(wxtest::PressPointer());
     ASSERT_EQ(Core().MeasureClickState, 1);
     ASSERT_EQ(Core().m_nPressView, kViewLeft);
     Core().m_viewLeft.m_nDistanceCount = 1;  // the open point the press placed
     Core().m_viewLeft.m_anDistanceFlag[0] = 1;
-    sim.MouseMove(OnScreen(right, 120, 200));
-    Settle(4);
-    sim.MouseUp();
-    Settle();
+    ASSERT_TRUE(wxtest::MovePointer(OnScreen(right, 120, 200)));
+    ASSERT_TRUE(wxtest::ReleasePointer());
+    Flush();
     EXPECT_EQ(Core().MeasureClickState, 0);
     EXPECT_EQ(Core().m_viewLeft.m_nDistanceCount, 0);
     EXPECT_EQ(Core().m_viewLeft.m_anDistanceFlag[0], 0);
@@ -206,8 +211,7 @@ TEST_F(MainInputTest, AForcedMaximisedSizeEnlargesTheViewsAndRestoringBringsThem
     EXPECT_EQ(frame_->ViewWindow(kViewLeft)->GetSize(), wxSize(370, 740));
     Shot("maximised_frozen_bm");
     frame_->ForceMaximised(false);
-    Settle();
-    EXPECT_EQ(Core().m_nEnlargement, 0);
+    EXPECT_TRUE(PumpUntil([&] { return Core().m_nEnlargement == 0; }, "the start-up size"));
     Key(WXK_SPACE);
     Key(WXK_F3);  // back to B
     Frames(2);
@@ -234,11 +238,9 @@ TEST_F(MainInputTest, TheHeadersMenuOpensTheVersionBox) {
         return static_cast<int>(CMainFrame::ID_VERSION_INFORMATION);
     };
     wxWindow* header = frame_->Controls().Find(IDC_HEADER);
-    wxUIActionSimulator sim;
-    sim.MouseMove(OnScreen(header, 20, 10));
-    Settle(4);
-    sim.MouseClick(wxMOUSE_BTN_RIGHT);
-    Settle();
+    ASSERT_TRUE(wxtest::MovePointer(OnScreen(header, 20, 10)));
+    ASSERT_TRUE(wxtest::ClickPointer(wxMOUSE_BTN_RIGHT));
+    Flush();
     EXPECT_EQ(caption, "Version Information " + GetProductName());
     IProbeData* probe = g_pProbe.load();
     ASSERT_NE(probe, nullptr);

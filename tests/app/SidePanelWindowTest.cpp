@@ -1,13 +1,17 @@
 // The three side panels: the events each publishes, their key rules and member operations,
 // and a screenshot of each.
 #include <gtest/gtest.h>
+#include <wx/panel.h>
 #include <wx/uiaction.h>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "app/CstmButton.h"
 #include "app/LSideDxSTC.h"
 #include "app/LSideDxUnFreeze.h"
+#include "app/MainViewWindow.h"
 #include "app/RSideDxUnFreeze.h"
 #include "common/EventHub.h"
 #include "measure/MeasureText.h"
@@ -239,9 +243,8 @@ TEST_F(SidePanelTest, RightPanelRangesAndGamma) {
 
 // A real key press through the display, and the events it sets off.
 void PressKey(int key) {
-    wxUIActionSimulator().Char(key);
-    for (int i = 0; i < 5; ++i)
-        Flush();
+    EXPECT_TRUE(wxtest::TypeKey(key));
+    Flush();
 }
 
 TEST_F(SidePanelTest, RealKeysReachTheFocusedControlAndNotTheMainWindow) {
