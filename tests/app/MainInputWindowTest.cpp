@@ -248,3 +248,69 @@ TEST_F(MainInputTest, TheHeadersMenuOpensTheVersionBox) {
                                                    probe->GetVersionB(), probe->GetVersionA()));
     EXPECT_FALSE(Core().m_bBusy);
 }
+
+namespace {
+
+class HiddenFocusTest;
+
+// A step that hides the control holding the keyboard: the next key still reaches the window's
+// key map.
+struct HiddenFocusCase {
+    const char* name;
+    // Brings the focus onto a control and runs what hides it.
+    std::function<void(HiddenFocusTest&)> hide;
+    int key;
+    int obItem;  // the OB/GY item the key selects
+};
+
+class HiddenFocusTest : public MainInputTest, public ::testing::WithParamInterface<HiddenFocusCase> {
+public:
+    // The fixture's steps for the cases.
+    void FrozenWithAStill() {
+        Live();
+        Freeze();
+        CUser patient;  // stills are stored for a patient on file
+        patient.m_strId = patientId_;
+        patient.m_strName = patientName_;
+        ASSERT_TRUE(patient.Save());
+        Key('i');
+        ASSERT_EQ(frame_->Archive()->GetItemCount(), 1);
+    }
+    void PressKey(int key) { Key(key); }
+    void ClickOn(wxWindow* window) {
+        ASSERT_NE(window, nullptr);
+        Click(OnScreen(window, window->GetSize().x / 2, window->GetSize().y / 2));
+    }
+    bool Focused(wxWindow* window) const { return HasFocus(window); }
+    CMainFrame& Frame() { return *frame_; }
+    CKALVEXDlg& Dlg() { return Core(); }
+};
+
+}  // namespace
+
+TEST_P(HiddenFocusTest, TheNextKeyReachesTheWindow) {
+    ASSERT_NO_FATAL_FAILURE(GetParam().hide(*this));
+    Key(GetParam().key);
+    EXPECT_EQ(Core().m_nObSelItem, GetParam().obItem);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, HiddenFocusTest,
+    ::testing::Values(HiddenFocusCase{"UnFreezeHiddenByO",
+                                      [](HiddenFocusTest& t) {
+                                          ASSERT_NO_FATAL_FAILURE(t.FrozenWithAStill());
+                                          ASSERT_TRUE(t.Focused(t.Frame().Controls().Find(IDC_FREEZE)));
+                                          t.PressKey('O');
+                                          ASSERT_EQ(t.Dlg().m_nScreenLayout, 18);
+                                          ASSERT_FALSE(t.Frame().Controls().Find(IDC_FREEZE)->IsShown());
+                                      },
+                                      WXK_F5, ObItemBpd},
+                      HiddenFocusCase{"ObgyButtonHiddenByItsClick",
+                                      [](HiddenFocusTest& t) {
+                                          ASSERT_NO_FATAL_FAILURE(t.FrozenWithAStill());
+                                          t.ClickOn(t.Frame().Controls().Find(IDC_BTN6));
+                                          ASSERT_EQ(t.Dlg().m_nScreenLayout, 18);
+                                          ASSERT_FALSE(t.Frame().Controls().Find(IDC_BTN6)->IsShown());
+                                      },
+                                      WXK_F6, ObItemCrl}),
+    [](const ::testing::TestParamInfo<HiddenFocusCase>& info) { return std::string(info.param.name); });
