@@ -225,16 +225,15 @@ int EventWatch::FilterEvent(wxEvent& event) {
 }
 
 ::testing::AssertionResult MovePointer(const wxPoint& screen) {
-    if (wxGetMousePosition() == screen)
-        return ::testing::AssertionSuccess();  // a move to where it is makes no event
-    // The test extension moves the pointer in one jump: the one move event that follows is its
-    // (the positions native widgets report need not be their wx window's client positions).
-    EventWatch moved([](wxEvent& e) { return e.GetEventType() == wxEVT_MOTION; });
     wxUIActionSimulator().MouseMove(screen);
-    // Over no window of ours (and with no button held on one) nothing of ours hears of it.
-    return PumpUntil(
-        [&] { return wxGetMousePosition() == screen && (moved.seen > 0 || !wxFindWindowAtPoint(screen)); },
-        "the pointer's move to " + PointText(screen) + " to reach the application");
+    // The display tells where its pointer is only after it has made the move, and whatever the
+    // move sent us came before that answer: the next round of events runs it.
+    auto moved = PumpUntil([&] { return wxGetMousePosition() == screen; },
+                           "the pointer's move to " + PointText(screen));
+    if (!moved)
+        moved << " (the pointer is at " << PointText(wxGetMousePosition()) << ")";
+    Flush();
+    return moved;
 }
 
 ::testing::AssertionResult PressPointer(int button) {

@@ -52,7 +52,7 @@ private:
 ::testing::AssertionResult TypeKey(int key, int modifiers = wxMOD_NONE);
 // Types the text into the focused window, each character's key handled in turn.
 ::testing::AssertionResult TypeText(const std::string& text);
-// The pointer to a point of the screen; over a window of ours, until that window has had the move.
+// The pointer to a point of the screen, and what the move sends the application handled.
 ::testing::AssertionResult MovePointer(const wxPoint& screen);
 ::testing::AssertionResult PressPointer(int button = wxMOUSE_BTN_LEFT);
 ::testing::AssertionResult ReleasePointer(int button = wxMOUSE_BTN_LEFT);
