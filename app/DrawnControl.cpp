@@ -2,6 +2,7 @@
 
 #include <wx/dcbuffer.h>
 
+#include "app/KeyFocusHome.h"
 #include "app/WxImage.h"
 
 CDrawnControl::CDrawnControl(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style)
@@ -10,6 +11,18 @@ CDrawnControl::CDrawnControl(wxWindow* parent, int id, const wxPoint& pos, const
     Bind(wxEVT_PAINT, &CDrawnControl::OnPaint, this);
     Bind(wxEVT_SET_FOCUS, &CDrawnControl::OnFocusChange, this);
     Bind(wxEVT_KILL_FOCUS, &CDrawnControl::OnFocusChange, this);
+}
+
+bool CDrawnControl::Show(bool show) {
+    if (!show)
+        HandKeyFocusHome(this);
+    return wxControl::Show(show);
+}
+
+bool CDrawnControl::Enable(bool enable) {
+    if (!enable)
+        HandKeyFocusHome(this);
+    return wxControl::Enable(enable);
 }
 
 uint32_t CDrawnControl::BackgroundPixel() const {

@@ -17,6 +17,9 @@ public:
     uint32_t BackgroundPixel() const;
 
     bool AcceptsFocus() const override { return IsShown() && IsEnabled(); }
+    // A control that goes while it holds the focus hands it to the window's key home.
+    bool Show(bool show = true) override;
+    bool Enable(bool enable = true) override;
     bool HasTransparentBackground() override { return false; }
 
 protected:

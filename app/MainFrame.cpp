@@ -15,6 +15,7 @@
 #include "app/ExportPort.h"
 #include "app/FingerView.h"
 #include "app/IconLoader.h"
+#include "app/KeyFocusHome.h"
 #include "app/LSideDxSTC.h"
 #include "app/LSideDxUnFreeze.h"
 #include "app/MainGeometry.h"
@@ -84,6 +85,8 @@ CMainFrame::CMainFrame() : wxFrame(nullptr, wxID_ANY, " ", wxDefaultPosition, wx
     m_pClient = new wxPanel(this, wxID_ANY, wxPoint(0, 0), wxSize(kMainClientWidth, kMainClientHeight),
                             wxTAB_TRAVERSAL | wxBORDER_NONE);
     m_views = CreateMainControls(m_pClient, m_controls, m_fonts);
+    // Keys keep reaching the window when a layout hides or disables the control that had them.
+    new CKeyFocusHome(m_pClient);
     m_pLivePanel = new CLSideDxUnFreeze(m_pClient);
     m_pStcPanel = new CLSideDxSTC(m_pClient);
     m_pRightPanel = new CRSideDxUnFreeze(m_pClient);

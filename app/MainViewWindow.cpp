@@ -3,6 +3,7 @@
 #include <wx/dcclient.h>
 #include <wx/rawbmp.h>
 
+#include "app/KeyFocusHome.h"
 #include "app/WxImage.h"
 #include "app/core/CstmPictureCtrl.h"
 
@@ -14,6 +15,12 @@ CMainViewWindow::CMainViewWindow(wxWindow* parent, int id, const wxPoint& pos, c
         if (onDoubleClick)
             onDoubleClick(GetId());
     });
+}
+
+bool CMainViewWindow::Show(bool show) {
+    if (!show)
+        HandKeyFocusHome(this);
+    return wxWindow::Show(show);
 }
 
 Image32 CMainViewWindow::Render() const {

@@ -20,6 +20,8 @@ public:
     // Exactly what the window shows now; empty before a model is bound.
     Image32 Render() const;
     std::function<void(int id)> onDoubleClick;
+    // A click gives the view the focus; hidden, it hands it to the window's key home.
+    bool Show(bool show = true) override;
 
 private:
     void OnPaint(wxPaintEvent& event);

@@ -1,5 +1,6 @@
 #include "app/SidePanel.h"
 
+#include "app/KeyFocusHome.h"
 #include "app/WxImage.h"
 #include "common/EventHub.h"
 
@@ -10,6 +11,12 @@ CSidePanel::CSidePanel(wxWindow* parent, int dialogId, int widthDu, int heightDu
     Hide();  // shown by a screen layout
     ApplyBackground();
     Bind(wxEVT_CHAR_HOOK, &CSidePanel::OnCharHook, this);
+}
+
+bool CSidePanel::Show(bool show) {
+    if (!show)
+        HandKeyFocusHome(this);
+    return wxPanel::Show(show);
 }
 
 void CSidePanel::ApplyBackground() {

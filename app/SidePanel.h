@@ -17,6 +17,8 @@ public:
     CSidePanel(wxWindow* parent, int dialogId, int widthDu, int heightDu);
 
     int DialogId() const { return m_nDialogId; }
+    // A panel hidden while one of its controls holds the focus hands it to the key home.
+    bool Show(bool show = true) override;
     // The settings colours: background ("BCOLOR") and text ("FCOLOR").
     virtual void SetPanelColours(Colorref text, Colorref back);
     void SetKeyForwarder(KeyForwarder forwarder) { m_keyForwarder = std::move(forwarder); }

@@ -67,19 +67,14 @@ protected:
         for (int i = 0; i < n; ++i) {
             const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
             MainFrameFixture::Frames(1);
-            while (std::chrono::steady_clock::now() < next)
-                Settle(1);
+            ASSERT_TRUE(wxtest::PumpUntil([&] { return std::chrono::steady_clock::now() >= next; },
+                                          "50 ms since the last frame"));
         }
     }
     void ClickAt(wxWindow* window, wxPoint at, bool twice = false) {
-        wxUIActionSimulator sim;
-        sim.MouseMove(window->ClientToScreen(at));
-        Settle(4);
-        if (twice)
-            sim.MouseDblClick();
-        else
-            sim.MouseClick();
-        Settle();
+        ASSERT_TRUE(wxtest::MovePointer(window->ClientToScreen(at)));
+        ASSERT_TRUE(twice ? wxtest::DoubleClickPointer() : wxtest::ClickPointer());
+        Flush();
     }
     void ClickControl(int id) {
         wxWindow* w = frame_->Controls().Find(id);
@@ -89,7 +84,7 @@ protected:
     // Row i of the list in view, at its centre.
     void ClickRow(int row, bool twice = false) {
         List().ScrollToRow(row);
-        Settle(4);
+        Flush();
         const int top = static_cast<int>(List().GetVisibleRowsBegin());
         ClickAt(&List(),
                 wxPoint(List().GetClientSize().x / 2,
@@ -98,7 +93,7 @@ protected:
     }
     void NextSecond() { wallClock_.NextSecond(); }
     void Shot(const std::string& name) {
-        Settle(10);
+        Flush();
         MainFrameFixture::Shot(name);
     }
 
@@ -135,7 +130,6 @@ TEST_F(ArchiveWindowTest, StoreSelectReviewPlayAndDelete) {
     peek.Stop();
     NextSecond();
     // The keys reach the window again once the progress window is gone, with no click.
-    Settle();
     Key('i');
     EXPECT_TRUE(frame_->IsEnabled());
     ASSERT_EQ(Core().m_nRunState, 2);
@@ -163,8 +157,8 @@ TEST_F(ArchiveWindowTest, StoreSelectReviewPlayAndDelete) {
     EXPECT_EQ(Core().Controls().Text(1021), "  1 /  16");
     ClickControl(1059);  // Play
     EXPECT_TRUE(Core().m_bPlaying);
-    for (int k = 0; k < 40; ++k)
-        Settle(5);
+    EXPECT_TRUE(wxtest::PumpUntil([&] { return Core().Controls().Text(1021) != "  1 /  16"; },
+                                  "the playback to step on"));
     Shot("archive_cine_review");
     ClickControl(1062);  // Stop
     EXPECT_FALSE(Core().m_bPlaying);

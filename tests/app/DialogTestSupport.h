@@ -38,25 +38,15 @@ inline void RunInsideModal(std::function<void()> script) {
     });
 }
 
-// Several rounds of event processing, for input that travels through the X server.
-inline void Settle(int rounds = 5) {
-    for (int i = 0; i < rounds; ++i) {
-        wxMilliSleep(10);
-        Flush();
-    }
-}
-
 // What the display shows of the window's client area.
 inline Image32 GrabFromDisplay(wxWindow* window) {
-    // GTK paints on its frame clock: give a newly shown window time to reach the server;
-    // the pointer coming onto it wakes the clock when the display has been idle. It stays
+    // GTK paints on its frame clock: the pointer coming onto the window wakes the clock when
+    // the display has been idle, and the update paints what the window owes. The pointer stays
     // there: without a window manager the keyboard follows the pointer.
     window->Refresh();
-    wxUIActionSimulator sim;
-    sim.MouseMove(window->GetScreenRect().GetTopLeft() + wxPoint(2, 2));
-    Settle(30);
+    EXPECT_TRUE(MovePointer(window->GetScreenRect().GetTopLeft() + wxPoint(2, 2)));
     window->Update();
-    Settle(5);
+    Flush();
     const wxSize size = window->GetClientSize();
     const wxPoint at = window->ClientToScreen(wxPoint(0, 0));
     wxBitmap bitmap(size.x, size.y, 24);

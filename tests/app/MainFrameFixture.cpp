@@ -103,12 +103,14 @@ void MainFrameFixture::Frames(int n) {
                 "cine frame " + std::to_string(want)));
         }
     }
-    Settle();  // the window draws what came
+    // The window draws what came: the image thread has posted its notices once it is idle.
+    EXPECT_TRUE(PumpUntil([this] { return Core().m_pLiveProc->WaitIdle(0); }, "the image thread to finish"));
+    Flush();
 }
 
 void MainFrameFixture::Key(int key, int modifiers) {
-    wxUIActionSimulator().Char(key, modifiers);
-    Settle();
+    EXPECT_TRUE(TypeKey(key, modifiers));
+    Flush();
 }
 
 void MainFrameFixture::Shot(const std::string& name) {
@@ -116,15 +118,16 @@ void MainFrameFixture::Shot(const std::string& name) {
 }
 
 void MainFrameFixture::Click(wxWindow* window) {
-    wxUIActionSimulator sim;
-    sim.MouseMove(window->ClientToScreen(wxPoint(window->GetSize().x / 2, window->GetSize().y / 2)));
+    EXPECT_TRUE(
+        MovePointer(window->ClientToScreen(wxPoint(window->GetSize().x / 2, window->GetSize().y / 2))));
+    EXPECT_TRUE(ClickPointer());
     Flush();
-    sim.MouseClick();
 }
 
 void MainFrameFixture::Unfreeze() {
     Click(frame_->Controls().Find(1001));
-    Settle();
+    ASSERT_TRUE(
+        PumpUntil([this] { return Core().m_nRunState == maindlg::kLive; }, "the window to image live"));
     Frames(3);
 }
 

@@ -33,13 +33,16 @@ protected:
     void CloseWindow();
 
     CKALVEXDlg& Core();
-    // Lets posted work and paints run: `rounds` turns of 5 ms.
+    // Lets posted work and paints run: `rounds` turns of 5 ms. A pause, not a wait: a test
+    // waits for what it needs with PumpUntil.
     static void Settle(int rounds = 20);
-    // Sends n frames and lets the image thread and the window catch up.
+    // Sends n frames and waits until the image thread and the window have taken them.
     void Frames(int n);
+    // A real key through the window system; returns once the window has handled it and what
+    // that posted has run (fails when the key never reaches the window).
     void Key(int key, int modifiers = wxMOD_NONE);
-    // A real click at the window's centre through the window system; what it starts is left
-    // to the caller (a modal loop, or a wait).
+    // A real click at the window's centre through the window system; returns once the window
+    // has handled the release (after the modal loop a click starts, which the caller runs).
     static void Click(wxWindow* window);
     void Shot(const std::string& name);
     // A real click on the UnFreeze button, through the window system, then three frames.

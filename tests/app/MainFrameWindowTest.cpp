@@ -41,17 +41,17 @@ using wxtest::Flush;
 
 class MainFrameTest : public wxtest::MainFrameFixture {
 protected:
-    // Runs `script` on the first shown dialog of type T once it has drawn, from inside its
-    // modal loop, after `start` opened it; a dialog the script leaves open is cancelled.
-    // False when no such dialog came up within five seconds.
+    // Runs `script` on the first shown dialog of type T once it is on the display (and, with a
+    // window manager, has the focus), from inside its modal loop, after `start` opened it; a
+    // dialog the script leaves open is cancelled. False when no such dialog came up.
     template <typename T>
     bool InsideModal(const std::function<void()>& start, const std::function<void(T&)>& script) {
         bool ran = false;
-        int ticks = 0;
+        const bool managed = wxtest::WindowManagerRuns();
         wxTimer timer;
         timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
             T* dlg = wxtest::FindShown<T>();
-            if (ran || !dlg || !dlg->IsModal() || ++ticks < 10)
+            if (ran || !dlg || !dlg->IsModal() || !dlg->IsShownOnScreen() || (managed && !dlg->IsActive()))
                 return;
             ran = true;
             timer.Stop();
@@ -61,11 +61,7 @@ protected:
         });
         timer.Start(20);
         start();
-        const auto until = std::chrono::steady_clock::now() + testsupport::kPatience;
-        while (!ran && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            Flush();
-        }
+        EXPECT_TRUE(wxtest::PumpUntil([&] { return ran; }, "the dialog to come up"));
         timer.Stop();
         Flush();
         return ran;
@@ -178,9 +174,7 @@ TEST_F(MainFrameTest, FrozenTheSettingsButtonOpensTheSettingsDialog) {
                                               s.DateFormatChoice()->SetSelection(1);
                                               s.EfwChoice()->SetSelection(1);                // Hadlock
                                               Click(s.Radio(CSettingsDlg::kIdGaModel + 1));  // Euro1
-                                              wxtest::Settle();
                                               Click(s.FindWindow(wxID_OK));
-                                              wxtest::Settle();
                                           }));
     EXPECT_EQ(CCommonUtil::GetDateFormatter().GetMode(), DateFormatModeYearFirst);
     EXPECT_EQ(Core().m_nObGaModel, 1);
@@ -212,17 +206,12 @@ TEST_F(MainFrameTest, MOnAFrozenImageOpensThePickerAndTheChoiceShowsInTheMainVie
                                       [](CSaveDlg& picker) {
                                           picker.Raise();
                                           picker.SetFocus();
-                                          wxtest::Settle();
-                                          wxUIActionSimulator keys;
-                                          keys.Char(WXK_F3);
-                                          wxtest::Settle(2);
-                                          for (int i = 0; i < 30; ++i) {
-                                              keys.Char(WXK_RIGHT);
-                                              wxtest::Settle(1);
-                                          }
+                                          EXPECT_TRUE(wxtest::WaitForFocusIn(&picker));
+                                          EXPECT_TRUE(wxtest::TypeKey(WXK_F3));
+                                          for (int i = 0; i < 30; ++i)
+                                              EXPECT_TRUE(wxtest::TypeKey(WXK_RIGHT));
                                           EXPECT_EQ(picker.Picker().m_nBodyMark, 2);
-                                          keys.Char(WXK_RETURN);
-                                          wxtest::Settle();
+                                          EXPECT_TRUE(wxtest::TypeKey(WXK_RETURN));
                                       }));
     EXPECT_FALSE(Core().m_bCineStoreRunning);
     for (int code : {maindlg::kViewMain, maindlg::kViewLeft})
@@ -249,7 +238,7 @@ TEST_F(MainFrameTest, EveryResultLabelHoldsTheLongestTextOfItsKindAtStartUpAndMa
                                              FormatAreaCm2(99990.0), AreaDashText(), kMModeDashText};
     for (bool maximised : {false, true}) {
         frame_->ForceMaximised(maximised);
-        Settle();
+        Flush();
         ASSERT_EQ(Core().m_nEnlargement > 0, maximised);
         for (size_t k = 0; k < maindlg::kResultLabels.size(); ++k) {
             auto* label = dynamic_cast<CColorLabel*>(frame_->Controls().Find(maindlg::kResultLabels[k]));
@@ -265,7 +254,7 @@ TEST_F(MainFrameTest, EveryResultLabelHoldsTheLongestTextOfItsKindAtStartUpAndMa
         }
     }
     frame_->ForceMaximised(false);
-    Settle();
+    Flush();
 }
 
 TEST_F(MainFrameTest, TheClockInEveryDateFormatAndAnEverydayNameShowWhole) {
@@ -273,7 +262,8 @@ TEST_F(MainFrameTest, TheClockInEveryDateFormatAndAnEverydayNameShowWhole) {
     auto* clock = dynamic_cast<CColorLabel*>(frame_->Controls().Find(maindlg::IDC_CLOCK));
     ASSERT_NE(clock, nullptr);
     for (const char* text : {"00-00-0000 00:00:00", "0000-00-00 00:00:00", "88-88-8888 88:88:88"})
-        EXPECT_TRUE(drawtest::TextFits(text, clock->GetFont(), clock->TextRect(), clock->GetFormat())) << text;
+        EXPECT_TRUE(drawtest::TextFits(text, clock->GetFont(), clock->TextRect(), clock->GetFormat()))
+            << text;
     auto* header = dynamic_cast<CColorLabel*>(frame_->Controls().Find(maindlg::IDC_HEADER));
     ASSERT_NE(header, nullptr);
     const std::string everyday = "ID: 0001  Name: Hanna Example";
@@ -295,7 +285,7 @@ TEST_F(LongNameTest, TheHeaderEndsACutNameInAnEllipsisAndShowsMoreOfItMaximised)
     int width = 0;
     for (bool maximised : {false, true}) {
         frame_->ForceMaximised(maximised);
-        Settle();
+        Flush();
         const Image32 pixels = header->Render();
         const uint32_t back = pixels.At(0, 0);
         EXPECT_TRUE(drawtest::InkEndsInEllipsis(pixels, back)) << (maximised ? "maximised" : "start-up");
@@ -305,7 +295,7 @@ TEST_F(LongNameTest, TheHeaderEndsACutNameInAnEllipsisAndShowsMoreOfItMaximised)
         width = ink.Width();
     }
     frame_->ForceMaximised(false);
-    Settle();
+    Flush();
     // A name that fits ends as it stands.
     header->SetText("ID: TEST  Name: Test");
     const Image32 pixels = header->Render();

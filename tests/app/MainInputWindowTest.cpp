@@ -1,27 +1,31 @@
-// The real main window's mouse, menu and resize with the simulated probe in stepped mode:
-// pointer clicks through the window system reach the core's routing, a press released on
-// another view abandons, a click split between the image and the background places nothing,
-// the BB indicator, the M-line and the depth-scale focus follow clicks, the tool buttons
-// switch the screen, the label of the distance under way is lit behind its text, a forced
-// maximised size enlarges the views, and the header's menu opens the version box.
-// Screenshots of the layouts go to artifacts/.
+// The real main window's mouse, keys, menu and resize with the simulated probe in stepped
+// mode: pointer clicks through the window system reach the core's routing, a press released
+// on another view abandons, a click split between the image and the background places nothing,
+// the BB indicator, the M-line and the depth-scale focus follow clicks, the tool buttons switch
+// the screen, the label of the distance under way is lit behind its text, keys keep working
+// when a layout hides the control that had them, a forced maximised size enlarges the views,
+// and the header's menu opens the version box. Screenshots of the layouts go to artifacts/.
 #include <gtest/gtest.h>
 #include <wx/menu.h>
+#include <wx/settings.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <numbers>
-#include <thread>
 
 #include "app/AboutDlg.h"
 #include "app/ColorLabel.h"
 #include "app/MainFrame.h"
 #include "app/core/KALVEXDlg.h"
 #include "app/core/LabelColours.h"
+#include "app/core/MainArchive.h"
 #include "app/core/MainGlobals.h"
 #include "common/AppFolders.h"
+#include "common/User.h"
+#include "measure/ObItems.h"
 #include "platform/StringUtil.h"
 #include "tests/app/MainFrameFixture.h"
 #include "tests/app/WxTestSupport.h"
@@ -30,6 +34,7 @@
 namespace {
 
 using wxtest::Flush;
+using wxtest::PumpUntil;
 using namespace maindlg;
 
 class MainInputTest : public wxtest::MainFrameFixture {
@@ -37,14 +42,14 @@ protected:
     wxPoint OnScreen(wxWindow* w, int x, int y) { return w->ClientToScreen(wxPoint(x, y)); }
     void Click(const wxPoint& screen) {
         // Apart from the last click by more than the double-click time: each is a press.
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
-        wxUIActionSimulator sim;
-        sim.MouseMove(screen);
-        Settle(4);
-        sim.MouseDown();
-        Settle(4);
-        sim.MouseUp();
-        Settle();
+        const auto apart = std::chrono::milliseconds(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC) + 100);
+        ASSERT_TRUE(PumpUntil([&] { return std::chrono::steady_clock::now() > lastClick_ + apart; },
+                              "the double-click time to pass"));
+        ASSERT_TRUE(wxtest::MovePointer(screen));
+        ASSERT_TRUE(wxtest::PressPointer());
+        ASSERT_TRUE(wxtest::ReleasePointer());
+        lastClick_ = std::chrono::steady_clock::now();
+        Flush();
     }
     void ClickControl(int id) {
         wxWindow* w = frame_->Controls().Find(id);
@@ -60,6 +65,9 @@ protected:
         Key(WXK_SPACE);
         ASSERT_EQ(Core().m_nRunState, kFrozen);
     }
+    bool HasFocus(wxWindow* window) const { return window && wxWindow::FindFocus() == window; }
+
+    std::chrono::steady_clock::time_point lastClick_;
 };
 
 }  // namespace
@@ -72,19 +80,15 @@ TEST_F(MainInputTest, APressOnTheLeftViewReleasedOnTheRightAbandons) {
     ASSERT_EQ(Core().m_nScreenLayout, 7);
     wxWindow* left = frame_->ViewWindow(kViewLeft);
     wxWindow* right = frame_->ViewWindow(kViewRight);
-    wxUIActionSimulator sim;
-    sim.MouseMove(OnScreen(left, 120, 200));
-    Settle(4);
-    sim.MouseDown();
-    Settle(4);
+    ASSERT_TRUE(wxtest::MovePointer(OnScreen(left, 120, 200)));
+    ASSERT_TRUE(wxtest::PressPointer());
     ASSERT_EQ(Core().MeasureClickState, 1);
     ASSERT_EQ(Core().m_nPressView, kViewLeft);
     Core().m_viewLeft.m_nDistanceCount = 1;  // the open point the press placed
     Core().m_viewLeft.m_anDistanceFlag[0] = 1;
-    sim.MouseMove(OnScreen(right, 120, 200));
-    Settle(4);
-    sim.MouseUp();
-    Settle();
+    ASSERT_TRUE(wxtest::MovePointer(OnScreen(right, 120, 200)));
+    ASSERT_TRUE(wxtest::ReleasePointer());
+    Flush();
     EXPECT_EQ(Core().MeasureClickState, 0);
     EXPECT_EQ(Core().m_viewLeft.m_nDistanceCount, 0);
     EXPECT_EQ(Core().m_viewLeft.m_anDistanceFlag[0], 0);
@@ -121,18 +125,12 @@ TEST_F(MainInputTest, APressAndItsReleaseOnTheImageAndTheBackgroundPlaceNothing)
         {"a press on the image released on the background", OnScreen(image, 100, 100), background},
         {"a press on the background released on the image", background, OnScreen(image, 100, 100)},
     };
-    wxUIActionSimulator sim;
     for (const Case& c : cases) {
-        sim.MouseMove(c.press);
-        Settle(4);
-        sim.MouseDown();
-        Settle(4);
-        sim.MouseMove(c.release);
-        Settle(4);
-        sim.MouseUp();
-        Settle();
-        sim.MouseMove(OnScreen(image, 150, 200));
-        Settle(4);
+        ASSERT_TRUE(wxtest::MovePointer(c.press)) << c.what;
+        ASSERT_TRUE(wxtest::PressPointer()) << c.what;
+        ASSERT_TRUE(wxtest::MovePointer(c.release)) << c.what;
+        ASSERT_TRUE(wxtest::ReleasePointer()) << c.what;
+        ASSERT_TRUE(wxtest::MovePointer(OnScreen(image, 150, 200))) << c.what;
         const CCstmPictureCtrl& v = Core().m_viewMain;
         EXPECT_EQ(Core().MeasureClickState, 0) << c.what;
         EXPECT_EQ(v.m_nDistanceCount, 0) << c.what;
@@ -263,8 +261,7 @@ TEST_F(MainInputTest, AForcedMaximisedSizeEnlargesTheViewsAndRestoringBringsThem
     EXPECT_EQ(frame_->ViewWindow(kViewLeft)->GetSize(), wxSize(370, 740));
     Shot("maximised_frozen_bm");
     frame_->ForceMaximised(false);
-    Settle();
-    EXPECT_EQ(Core().m_nEnlargement, 0);
+    EXPECT_TRUE(PumpUntil([&] { return Core().m_nEnlargement == 0; }, "the start-up size"));
     Key(WXK_SPACE);
     Key(WXK_F3);  // back to B
     Frames(2);
@@ -291,11 +288,9 @@ TEST_F(MainInputTest, TheHeadersMenuOpensTheVersionBox) {
         return static_cast<int>(CMainFrame::ID_VERSION_INFORMATION);
     };
     wxWindow* header = frame_->Controls().Find(IDC_HEADER);
-    wxUIActionSimulator sim;
-    sim.MouseMove(OnScreen(header, 20, 10));
-    Settle(4);
-    sim.MouseClick(wxMOUSE_BTN_RIGHT);
-    Settle();
+    ASSERT_TRUE(wxtest::MovePointer(OnScreen(header, 20, 10)));
+    ASSERT_TRUE(wxtest::ClickPointer(wxMOUSE_BTN_RIGHT));
+    Flush();
     EXPECT_EQ(caption, "Version Information " + GetProductName());
     IProbeData* probe = g_pProbe.load();
     ASSERT_NE(probe, nullptr);
@@ -318,3 +313,69 @@ TEST_F(MainInputTest, TheLabelOfTheDistanceUnderWayIsLitBehindItsTextOnly) {
     EXPECT_NE(std::count(first, first + static_cast<size_t>(pixels.width()) * pixels.height(), lit), 0);
     EXPECT_EQ(pixels.At(pixels.width() - 2, pixels.height() / 2), Core().m_crBack.ToPixel());
 }
+
+namespace {
+
+class HiddenFocusTest;
+
+// A step that hides the control holding the keyboard: the next key still reaches the window's
+// key map.
+struct HiddenFocusCase {
+    const char* name;
+    // Brings the focus onto a control and runs what hides it.
+    std::function<void(HiddenFocusTest&)> hide;
+    int key;
+    int obItem;  // the OB/GY item the key selects
+};
+
+class HiddenFocusTest : public MainInputTest, public ::testing::WithParamInterface<HiddenFocusCase> {
+public:
+    // The fixture's steps for the cases.
+    void FrozenWithAStill() {
+        Live();
+        Freeze();
+        CUser patient;  // stills are stored for a patient on file
+        patient.m_strId = patientId_;
+        patient.m_strName = patientName_;
+        ASSERT_TRUE(patient.Save());
+        Key('i');
+        ASSERT_EQ(frame_->Archive()->GetItemCount(), 1);
+    }
+    void PressKey(int key) { Key(key); }
+    void ClickOn(wxWindow* window) {
+        ASSERT_NE(window, nullptr);
+        Click(OnScreen(window, window->GetSize().x / 2, window->GetSize().y / 2));
+    }
+    bool Focused(wxWindow* window) const { return HasFocus(window); }
+    CMainFrame& Frame() { return *frame_; }
+    CKALVEXDlg& Dlg() { return Core(); }
+};
+
+}  // namespace
+
+TEST_P(HiddenFocusTest, TheNextKeyReachesTheWindow) {
+    ASSERT_NO_FATAL_FAILURE(GetParam().hide(*this));
+    Key(GetParam().key);
+    EXPECT_EQ(Core().m_nObSelItem, GetParam().obItem);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, HiddenFocusTest,
+    ::testing::Values(HiddenFocusCase{"UnFreezeHiddenByO",
+                                      [](HiddenFocusTest& t) {
+                                          ASSERT_NO_FATAL_FAILURE(t.FrozenWithAStill());
+                                          ASSERT_TRUE(t.Focused(t.Frame().Controls().Find(IDC_FREEZE)));
+                                          t.PressKey('O');
+                                          ASSERT_EQ(t.Dlg().m_nScreenLayout, 18);
+                                          ASSERT_FALSE(t.Frame().Controls().Find(IDC_FREEZE)->IsShown());
+                                      },
+                                      WXK_F5, ObItemBpd},
+                      HiddenFocusCase{"ObgyButtonHiddenByItsClick",
+                                      [](HiddenFocusTest& t) {
+                                          ASSERT_NO_FATAL_FAILURE(t.FrozenWithAStill());
+                                          t.ClickOn(t.Frame().Controls().Find(IDC_BTN6));
+                                          ASSERT_EQ(t.Dlg().m_nScreenLayout, 18);
+                                          ASSERT_FALSE(t.Frame().Controls().Find(IDC_BTN6)->IsShown());
+                                      },
+                                      WXK_F6, ObItemCrl}),
+    [](const ::testing::TestParamInfo<HiddenFocusCase>& info) { return std::string(info.param.name); });

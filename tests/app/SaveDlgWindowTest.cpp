@@ -12,7 +12,6 @@
 
 using namespace maindlg;
 using wxtest::Flush;
-using wxtest::Settle;
 
 namespace {
 
@@ -43,11 +42,14 @@ protected:
         return *dlg;
     }
     static void Keys(std::initializer_list<std::pair<int, int>> keys) {
-        wxUIActionSimulator sim;
-        for (auto [code, mods] : keys) {
-            sim.Char(code, mods);
-            Settle(2);
-        }
+        for (auto [code, mods] : keys)
+            EXPECT_TRUE(wxtest::TypeKey(code, mods));
+    }
+    // The picker raised and holding the keyboard.
+    static void Focus(CSaveDlg* picker) {
+        picker->Raise();
+        picker->SetFocus();
+        EXPECT_TRUE(wxtest::WaitForFocusIn(picker));
     }
 
     wxFrame* frame = nullptr;
@@ -68,9 +70,7 @@ TEST_F(SaveDlgWindowTest, KeysChooseMoveAndTurnAndEnterTakesItOver) {
         EXPECT_EQ(picker->GetTitle(), "Body Mark");
         EXPECT_EQ(picker->PreviewWindow()->GetSize(), wxSize(303, 272));
         EXPECT_TRUE(d.m_bCineStoreRunning);
-        picker->Raise();
-        picker->SetFocus();
-        Settle();
+        Focus(picker);
         Keys({{WXK_F3, 0}});
         for (int i = 0; i < 40; ++i)
             Keys({{WXK_RIGHT, 0}});
@@ -112,6 +112,7 @@ TEST_F(SaveDlgWindowTest, KeysChooseMoveAndTurnAndEnterTakesItOver) {
         CSaveDlg* picker = wxtest::FindShown<CSaveDlg>();
         ASSERT_NE(picker, nullptr);
         picker->ThumbnailClicked(7);
+        Focus(picker);
         Keys({{WXK_ESCAPE, 0}});
     });
     d.PreTranslateKey({vk::kM, false});
@@ -127,26 +128,19 @@ TEST_F(SaveDlgWindowTest, TheMarkerIsDraggedWithTheMouse) {
         CSaveDlg* picker = wxtest::FindShown<CSaveDlg>();
         ASSERT_NE(picker, nullptr);
         picker->Raise();
-        Settle();
+        Flush();
         wxWindow* preview = picker->PreviewWindow();
         const wxPoint grab = preview->ClientToScreen(wxPoint(opened.m_nMarkX + 16, opened.m_nMarkY + 16));
-        wxUIActionSimulator sim;
-        sim.MouseMove(grab);
-        Settle(10);
-        sim.MouseDown();
-        Settle(10);
+        ASSERT_TRUE(wxtest::MovePointer(grab));
+        ASSERT_TRUE(wxtest::PressPointer());
         EXPECT_TRUE(picker->Picker().IsDragging());
-        for (int step = 1; step <= 5; ++step) {
-            sim.MouseMove(grab + wxPoint(8 * step, 6 * step));
-            Settle(4);
-        }
-        sim.MouseUp();
-        Settle(10);
+        for (int step = 1; step <= 5; ++step)
+            ASSERT_TRUE(wxtest::MovePointer(grab + wxPoint(8 * step, 6 * step)));
+        ASSERT_TRUE(wxtest::ReleasePointer());
         EXPECT_FALSE(picker->Picker().IsDragging());
         EXPECT_EQ(picker->Picker().m_nMarkX, opened.m_nMarkX + 40);
         EXPECT_EQ(picker->Picker().m_nMarkY, opened.m_nMarkY + 30);
-        sim.MouseMove(0, 0);
-        Settle();
+        ASSERT_TRUE(wxtest::MovePointer(wxPoint(0, 0)));
         picker->Close();  // the window manager's close: nothing is taken over
     });
     d.ExecCommand(81);
@@ -164,27 +158,22 @@ TEST_F(SaveDlgWindowTest, AHeldTurnButtonRepeatsUntilReleasedOutsideTheDialog) {
         CSaveDlg* picker = wxtest::FindShown<CSaveDlg>();
         ASSERT_NE(picker, nullptr);
         picker->Raise();
-        Settle();
+        Flush();
         picker->RepeatTimer().Stop();  // the test gives the ticks
         wxWindow* button = picker->TurnButton(true);
-        wxUIActionSimulator sim;
-        sim.MouseMove(button->ClientToScreen(wxPoint(28, 28)));
-        Settle();
-        sim.MouseDown();
-        Settle();
+        ASSERT_TRUE(wxtest::MovePointer(button->ClientToScreen(wxPoint(28, 28))));
+        ASSERT_TRUE(wxtest::PressPointer());
         sunken = picker->Picker().IsTurnRightHeld();
         for (int i = 0; i < 10; ++i)
             picker->RepeatTick();
         afterTicks = picker->Picker().m_dMarkAngle;
-        sim.MouseMove(picker->GetScreenRect().GetBottomRight() + wxPoint(60, 60));
-        Settle();
-        sim.MouseUp();
-        Settle();
+        // Held, the pointer stays with the button: its window hears the move outside.
+        ASSERT_TRUE(wxtest::MovePointer(picker->GetScreenRect().GetBottomRight() + wxPoint(60, 60)));
+        ASSERT_TRUE(wxtest::ReleasePointer());
         for (int i = 0; i < 10; ++i)
             picker->RepeatTick();
         afterRelease = picker->Picker().m_dMarkAngle;
-        sim.MouseMove(0, 0);
-        Settle();
+        ASSERT_TRUE(wxtest::MovePointer(wxPoint(0, 0)));
         picker->EndModal(1);
     });
     d.ExecCommand(81);

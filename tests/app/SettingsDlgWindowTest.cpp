@@ -18,7 +18,6 @@
 
 using namespace maindlg;
 using wxtest::Flush;
-using wxtest::Settle;
 
 namespace {
 
@@ -47,11 +46,9 @@ protected:
         return *dlg;
     }
     static void Click(wxWindow* w) {
-        wxUIActionSimulator sim;
-        sim.MouseMove(w->ClientToScreen(wxPoint(6, w->GetSize().y / 2)));
-        Settle(2);
-        sim.MouseClick();
-        Settle(3);
+        EXPECT_TRUE(wxtest::MovePointer(w->ClientToScreen(wxPoint(6, w->GetSize().y / 2))));
+        EXPECT_TRUE(wxtest::ClickPointer());
+        Flush();
     }
 
     wxFrame* frame = nullptr;
@@ -70,7 +67,7 @@ TEST_F(SettingsDlgWindowTest, OkPutsTheChosenValuesIntoForce) {
         ASSERT_NE(s, nullptr);
         ran = true;
         s->Raise();
-        Settle();
+        Flush();
         EXPECT_EQ(s->GetTitle(), "Settings");
         EXPECT_TRUE(s->Radio(1049)->GetValue());  // OFF
         EXPECT_TRUE(s->Radio(1053)->GetValue());  // USA, the default
@@ -89,13 +86,12 @@ TEST_F(SettingsDlgWindowTest, OkPutsTheChosenValuesIntoForce) {
         s->AutoStopEdit()->SetValue("300");
         s->DateFormatChoice()->SetSelection(1);
         // Esc and Enter do not close it.
-        wxUIActionSimulator keys;
         s->AutoStopEdit()->SetFocus();
-        Settle();
-        keys.Char(WXK_ESCAPE);
-        Settle();
-        keys.Char(WXK_RETURN);
-        Settle();
+        EXPECT_TRUE(wxtest::PumpUntil([&] { return wxWindow::FindFocus() == s->AutoStopEdit(); },
+                                      "the focus on the edit"));
+        EXPECT_TRUE(wxtest::TypeKey(WXK_ESCAPE));
+        EXPECT_TRUE(wxtest::TypeKey(WXK_RETURN));
+        Flush();
         EXPECT_TRUE(s->IsShown());
         EXPECT_TRUE(s->IsModal());
         wxtest::SaveDisplayArtifact(s, "settings_dialog_probe");
@@ -168,7 +164,7 @@ TEST_F(SettingsDlgWindowTest, WithoutAProbeTheProbeOptionsAreOff) {
         const wxRect work = wxDisplay(0u).GetClientArea();
         EXPECT_EQ(s->GetPosition(), wxPoint((work.width - s->GetSize().x) / 2 + work.x, work.y));
         s->Raise();
-        Settle();
+        Flush();
         EXPECT_FALSE(s->Radio(1215)->IsEnabled());
         EXPECT_FALSE(s->Radio(1218)->IsEnabled());
         EXPECT_FALSE(s->AutoSleepEdit()->IsEnabled());

@@ -1,13 +1,18 @@
 // The three side panels: the events each publishes, their key rules and member operations,
 // and a screenshot of each.
 #include <gtest/gtest.h>
+#include <wx/panel.h>
 #include <wx/uiaction.h>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "app/CstmButton.h"
+#include "app/KeyFocusHome.h"
 #include "app/LSideDxSTC.h"
 #include "app/LSideDxUnFreeze.h"
+#include "app/MainViewWindow.h"
 #include "app/RSideDxUnFreeze.h"
 #include "common/EventHub.h"
 #include "measure/MeasureText.h"
@@ -239,9 +244,8 @@ TEST_F(SidePanelTest, RightPanelRangesAndGamma) {
 
 // A real key press through the display, and the events it sets off.
 void PressKey(int key) {
-    wxUIActionSimulator().Char(key);
-    for (int i = 0; i < 5; ++i)
-        Flush();
+    EXPECT_TRUE(wxtest::TypeKey(key));
+    Flush();
 }
 
 TEST_F(SidePanelTest, RealKeysReachTheFocusedControlAndNotTheMainWindow) {
@@ -521,5 +525,48 @@ TEST_F(SidePanelTest, ScreenshotsOfTheThreePanels) {
         const Image32 shot = wxtest::ComposeWindow(panel);
         EXPECT_EQ(shot.width(), panel->GetClientSize().x);
         wxtest::SaveArtifact(shot, name);
+    }
+}
+
+// GTK leaves the window with no focused widget when the one holding the keyboard goes; the
+// key home takes the keyboard first, so the next key still reaches the window's key hook.
+TEST_F(SidePanelTest, AControlThatGoesWithTheKeyboardHandsItToTheKeyHome) {
+    struct Case {
+        const char* what;
+        bool inPanel;  // the focused control sits on a side panel
+        bool isView;   // the focused window is an image view
+        std::function<void(wxWindow* focused, wxWindow* panel)> go;
+    };
+    const Case cases[] = {
+        {"a hidden button", false, false, [](wxWindow* b, wxWindow*) { b->Hide(); }},
+        {"a disabled button", false, false, [](wxWindow* b, wxWindow*) { b->Disable(); }},
+        {"the panel of a button hidden", true, false, [](wxWindow*, wxWindow* panel) { panel->Hide(); }},
+        {"a hidden view", false, true, [](wxWindow* view, wxWindow*) { view->Hide(); }},
+    };
+    std::vector<int> windowKeys;
+    frame->Bind(wxEVT_CHAR_HOOK, [&](wxKeyEvent& e) { windowKeys.push_back(e.GetKeyCode()); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* client = new wxPanel(frame, wxID_ANY, wxPoint(0, 0), wxSize(700, 500));
+        auto* home = new CKeyFocusHome(client);
+        auto* panel = new CLSideDxUnFreeze(client);
+        panel->Show();
+        wxWindow* focused = nullptr;
+        if (c.inPanel)
+            focused = panel->m_btnBB;
+        else if (c.isView)
+            focused = new CMainViewWindow(client, wxID_ANY, wxPoint(300, 10), wxSize(240, 240));
+        else
+            focused = new CCstmButton(client, wxID_ANY, "Freeze", wxPoint(300, 300), wxSize(90, 30));
+        Flush();
+        focused->SetFocus();
+        ASSERT_TRUE(wxtest::PumpUntil([&] { return wxWindow::FindFocus() == focused; }, "the focus"));
+        c.go(focused, panel);
+        EXPECT_EQ(wxWindow::FindFocus(), home);
+        windowKeys.clear();
+        PressKey(WXK_F5);
+        EXPECT_EQ(windowKeys, std::vector<int>{WXK_F5});
+        client->Destroy();
+        Flush();
     }
 }

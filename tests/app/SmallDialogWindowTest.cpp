@@ -33,15 +33,6 @@ namespace {
 
 constexpr int kTimedOut = -99;
 
-// Settles the display: pending events, then a moment for native widgets to draw.
-void Settle() {
-    for (int i = 0; i < 5; ++i) {
-        Flush();
-        wxMilliSleep(30);
-    }
-    Flush();
-}
-
 // What the display shows in a rectangle of the screen.
 wxImage GrabScreen(const wxRect& rect) {
     wxBitmap bitmap(rect.GetSize());
@@ -53,19 +44,15 @@ wxImage GrabScreen(const wxRect& rect) {
     return bitmap.ConvertToImage();
 }
 
-// The client area of a window as the display shows it, written as artifacts/<name>.png.
+// The client area of a window as the display shows it, written as artifacts/<name>.png. The
+// window paints what it owes first.
 void ScreenArtifact(wxWindow* window, const std::string& name) {
+    window->Refresh();
+    window->Update();
+    Flush();
     const wxImage image = GrabScreen(wxRect(window->ClientToScreen(wxPoint(0, 0)), window->GetClientSize()));
     platform::CreateDirectories("artifacts");
     image.SaveFile(wxString::FromUTF8("artifacts/" + name + ".png"), wxBITMAP_TYPE_PNG);
-}
-
-// Lets the display catch up from inside a handler.
-void Catch(int milliseconds) {
-    for (int waited = 0; waited < milliseconds; waited += 20) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(20);
-    }
 }
 
 bool FocusInside(wxWindow* window) {
@@ -82,7 +69,6 @@ int RunModal(wxDialog& dialog, const std::function<void()>& act) {
     wxTimer timer;
     const auto start = std::chrono::steady_clock::now();
     bool acted = false;
-    int readyTicks = 0;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         if (std::chrono::steady_clock::now() - start > testsupport::kPatience) {
             timer.Stop();
@@ -90,8 +76,6 @@ int RunModal(wxDialog& dialog, const std::function<void()>& act) {
             return;
         }
         if (acted || !dialog.IsShownOnScreen() || !FocusInside(&dialog))
-            return;
-        if (++readyTicks < 10)  // let native widgets draw
             return;
         acted = true;
         act();
@@ -107,10 +91,12 @@ wxPoint CentreOf(wxWindow* window) {
 }
 
 void ClickOn(wxWindow* window, int button = wxMOUSE_BTN_LEFT) {
-    wxUIActionSimulator sim;
-    sim.MouseMove(CentreOf(window));
-    wxYield();
-    sim.MouseClick(button);
+    EXPECT_TRUE(wxtest::MovePointer(CentreOf(window)));
+    EXPECT_TRUE(wxtest::ClickPointer(button));
+}
+
+void PressKey(int key) {
+    EXPECT_TRUE(wxtest::TypeKey(key));
 }
 
 class SmallDialogTest : public wxtest::WindowTest {};
@@ -125,19 +111,19 @@ TEST_F(SmallDialogTest, TermsOfUseEndWithTwoUnlessAccepted) {
         {"Enter in the notice presses the default refuse",
          [](CEULADlg& d) {
              EXPECT_EQ(wxWindow::FindFocus(), d.m_edtNotice);
-             wxUIActionSimulator().Char(WXK_RETURN);
+             PressKey(WXK_RETURN);
          },
          kEulaRefused},
-        {"Esc", [](CEULADlg&) { wxUIActionSimulator().Char(WXK_ESCAPE); }, kEulaRefused},
+        {"Esc", [](CEULADlg&) { PressKey(WXK_ESCAPE); }, kEulaRefused},
         {"the close box", [](CEULADlg& d) { d.Close(); }, kEulaRefused},
         {"refuse", [](CEULADlg& d) { ClickOn(d.m_btnRefuse); }, kEulaRefused},
         {"accept", [](CEULADlg& d) { ClickOn(d.m_btnAccept); }, kEulaAccepted},
-        // A context menu would take the keyboard: Esc would close the menu, not the notice.
+        // A context menu would take the pointer and the keyboard: the release and Esc would go to
+        // the menu, not the notice.
         {"a right press on the notice opens no menu",
          [](CEULADlg& d) {
              ClickOn(d.m_edtNotice, wxMOUSE_BTN_RIGHT);
-             Catch(300);
-             wxUIActionSimulator().Char(WXK_ESCAPE);
+             PressKey(WXK_ESCAPE);
          },
          kEulaRefused},
     };
@@ -173,27 +159,30 @@ TEST_F(SmallDialogTest, TermsOfUseArtifactShowsTheJapaneseFace) {
 // once, and once it has ended, by OK or by the close box, it shows again.
 TEST_F(SmallDialogTest, SafetyNoticeShowsOnceAtATime) {
     CRestrictionDlg dialog(frame);
-    const std::function<void()> ends[] = {[&] { ClickOn(dialog.m_btnOk); }, [&] { dialog.Close(); },
-                                          // The notice takes no keys but Tab, which moves on to OK.
-                                          [&] {
-                                              dialog.m_edtWarning->SetFocus();
-                                              Catch(100);
-                                              wxUIActionSimulator().Char(WXK_TAB);
-                                              Catch(100);
-                                              EXPECT_EQ(wxWindow::FindFocus(), dialog.m_btnOk);
-                                              wxUIActionSimulator().Char(WXK_RETURN);
-                                          }};
+    const std::function<void()> ends[] = {
+        [&] { ClickOn(dialog.m_btnOk); }, [&] { dialog.Close(); },
+        // The notice takes no keys but Tab, which moves on to OK.
+        [&] {
+            dialog.m_edtWarning->SetFocus();
+            EXPECT_TRUE(wxtest::PumpUntil([&] { return wxWindow::FindFocus() == dialog.m_edtWarning; },
+                                          "the focus on the notice"));
+            PressKey(WXK_TAB);
+            EXPECT_TRUE(wxtest::PumpUntil([&] { return wxWindow::FindFocus() == dialog.m_btnOk; },
+                                          "the focus on OK"));
+            PressKey(WXK_RETURN);
+        }};
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         wxTimer timer;
-        int nested = -1, ticks = 0;
+        int nested = -1;
+        const auto start = std::chrono::steady_clock::now();
         timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            if (++ticks > 250) {  // five seconds
+            if (std::chrono::steady_clock::now() - start > testsupport::kPatience) {
                 timer.Stop();
                 dialog.EndModal(kTimedOut);
                 return;
             }
-            if (!dialog.IsShownOnScreen() || ticks < 10)
+            if (!dialog.IsShownOnScreen())
                 return;
             timer.Stop();
             if (round == 0)
@@ -234,7 +223,7 @@ protected:
                                line = dialog.m_ctlHardware->GetLabelText().utf8_string();
                                EXPECT_EQ(dialog.m_ctlVersion->GetLabelText().utf8_string(), GetAppTitle());
                                ScreenArtifact(&dialog, artifact);
-                               wxUIActionSimulator().Char(WXK_RETURN);  // presses OK, the focused default
+                               PressKey(WXK_RETURN);  // presses OK, the focused default
                            }),
                   wxID_OK);
         EXPECT_EQ(dialog.GetTitle().utf8_string(), "Version Information " + GetProductName());
@@ -297,13 +286,13 @@ protected:
         dialog->m_ctlProgress->SetValue(80);
         dialog->Raise();
         dialog->SetFocus();
-        Settle();
+        EXPECT_TRUE(wxtest::WaitForFocusIn(dialog));
         return dialog;
     }
     void PressEsc(CProgressDlg* dialog) {
         EXPECT_TRUE(FocusInside(dialog)) << "the display gave the window no focus";
-        wxUIActionSimulator().Char(WXK_ESCAPE);
-        Settle();
+        PressKey(WXK_ESCAPE);
+        Flush();
     }
     testsupport::TempDir dir;
     testsupport::ScopedEnv programData{"ProgramData", dir.path()};
@@ -327,11 +316,12 @@ TEST_F(ProgressTest, OtherwiseCancelAndEscBothCancel) {
     EXPECT_EQ(dialog->m_btnCancel->GetLabel(), "Cancel");
     ScreenArtifact(dialog, "progress");
     ClickOn(dialog->m_btnCancel);
-    Settle();
+    Flush();
     EXPECT_TRUE(dialog->m_bCancel);
     dialog->m_bCancel = false;  // the callers may clear it
     dialog->m_btnCancel->SetFocus();
-    Settle();
+    EXPECT_TRUE(wxtest::PumpUntil([&] { return wxWindow::FindFocus() == dialog->m_btnCancel; },
+                                  "the focus on Cancel"));
     PressEsc(dialog);
     EXPECT_TRUE(dialog->m_bCancel);
     EXPECT_TRUE(dialog->IsShown());

@@ -3,9 +3,15 @@
 #include <dlfcn.h>
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/eventfilter.h>
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/toplevel.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include <memory>
+#include <sstream>
 
 #include "app/CameraPreviewWindow.h"
 #include "app/DrawnControl.h"
@@ -21,6 +27,44 @@ namespace wxtest {
 
 namespace {
 
+wxDialog* InnermostModal() {
+    wxDialog* found = nullptr;
+    for (wxWindow* window : wxTopLevelWindows) {
+        auto* dialog = dynamic_cast<wxDialog*>(window);
+        if (dialog && dialog->IsModal() && dialog->IsShown())
+            found = dialog;  // the list runs oldest first
+    }
+    return found;
+}
+
+// Cancels a modal dialog that has stayed open for the patience, with a failure: a test that a
+// regression brings an unexpected dialog fails instead of waiting in the dialog's loop for ever.
+// A timer, so it runs inside every modal loop.
+class ModalWatchdog : public wxTimer {
+public:
+    void Notify() override {
+        wxDialog* dialog = InnermostModal();
+        const auto now = std::chrono::steady_clock::now();
+        if (dialog != open_.get()) {
+            open_ = dialog;
+            since_ = now;
+            return;
+        }
+        if (dialog && now - since_ > testsupport::kPatience) {
+            ADD_FAILURE() << "the modal dialog \"" << dialog->GetTitle().utf8_string()
+                          << "\" stayed open for "
+                          << std::chrono::duration_cast<std::chrono::seconds>(now - since_).count()
+                          << " s: cancelled";
+            open_ = nullptr;
+            dialog->EndModal(wxID_CANCEL);
+        }
+    }
+
+private:
+    wxWeakRef<wxDialog> open_;
+    std::chrono::steady_clock::time_point since_;
+};
+
 class WxEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
@@ -31,13 +75,53 @@ public:
         ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display: run under xvfb-run";
         wxTheApp->CallOnInit();
         wxInitAllImageHandlers();
+        watchdog_ = std::make_unique<ModalWatchdog>();
+        watchdog_->Start(250);
     }
     void TearDown() override {
+        watchdog_.reset();
         Flush();
         wxTheApp->OnExit();
         wxEntryCleanup();
     }
+
+private:
+    std::unique_ptr<ModalWatchdog> watchdog_;
 };
+
+// Sends input and runs events until `count` events that `match` picks have been processed.
+::testing::AssertionResult SendAndWait(const std::function<void(wxUIActionSimulator&)>& send,
+                                       std::function<bool(wxEvent&)> match, int count,
+                                       const std::string& what) {
+    EventWatch watch(std::move(match));
+    wxUIActionSimulator sim;
+    send(sim);
+    return PumpUntil([&] { return watch.seen >= count; }, what + " to reach the application");
+}
+
+std::string KeyName(int key) {
+    if (key > ' ' && key < 127)
+        return std::string("the key '") + static_cast<char>(key) + "'";
+    return "the key " + std::to_string(key);
+}
+
+std::string PointText(const wxPoint& p) {
+    std::ostringstream text;
+    text << "(" << p.x << ", " << p.y << ")";
+    return text.str();
+}
+
+bool IsButtonEvent(const wxEvent& event, int button, bool down) {
+    const wxEventType type = event.GetEventType();
+    switch (button) {
+        case wxMOUSE_BTN_RIGHT:
+            return down ? type == wxEVT_RIGHT_DOWN || type == wxEVT_RIGHT_DCLICK : type == wxEVT_RIGHT_UP;
+        case wxMOUSE_BTN_MIDDLE:
+            return down ? type == wxEVT_MIDDLE_DOWN || type == wxEVT_MIDDLE_DCLICK : type == wxEVT_MIDDLE_UP;
+        default:
+            return down ? type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK : type == wxEVT_LEFT_UP;
+    }
+}
 
 [[maybe_unused]] const auto* const g_env = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
 
@@ -101,6 +185,108 @@ void Flush() {
     });
 }
 
+EventWatch::EventWatch(std::function<bool(wxEvent&)> match) : match_(std::move(match)) {
+    wxEvtHandler::AddFilter(this);
+}
+
+EventWatch::~EventWatch() {
+    wxEvtHandler::RemoveFilter(this);
+}
+
+int EventWatch::FilterEvent(wxEvent& event) {
+    if (match_(event))
+        ++seen;
+    return Event_Skip;
+}
+
+::testing::AssertionResult TypeKey(int key, int modifiers) {
+    // A letter's key events carry the upper-case code, whatever the case typed. The press
+    // counts (a hook that handles it ends it there): the release may go to another window when
+    // the press closed a dialog.
+    const int code = key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
+    return SendAndWait([&](wxUIActionSimulator& sim) { sim.Char(key, modifiers); },
+                       [code](wxEvent& e) {
+                           const wxEventType type = e.GetEventType();
+                           return (type == wxEVT_CHAR_HOOK || type == wxEVT_KEY_DOWN) &&
+                                  static_cast<wxKeyEvent&>(e).GetKeyCode() == code;
+                       },
+                       1, KeyName(key));
+}
+
+::testing::AssertionResult TypeText(const std::string& text) {
+    return SendAndWait(
+        [&](wxUIActionSimulator& sim) { sim.Text(text.c_str()); },
+        [](wxEvent& e) {
+            const int code =
+                e.GetEventType() == wxEVT_CHAR_HOOK ? static_cast<wxKeyEvent&>(e).GetKeyCode() : WXK_NONE;
+            return code != WXK_NONE && code != WXK_SHIFT && code != WXK_CONTROL && code != WXK_ALT;
+        },
+        static_cast<int>(text.size()), "the text \"" + text + "\"");
+}
+
+::testing::AssertionResult MovePointer(const wxPoint& screen) {
+    wxUIActionSimulator().MouseMove(screen);
+    // The display tells where its pointer is only after it has made the move, and whatever the
+    // move sent us came before that answer: the next round of events runs it.
+    auto moved = PumpUntil([&] { return wxGetMousePosition() == screen; },
+                           "the pointer's move to " + PointText(screen));
+    if (!moved)
+        moved << " (the pointer is at " << PointText(wxGetMousePosition()) << ")";
+    Flush();
+    return moved;
+}
+
+::testing::AssertionResult PressPointer(int button) {
+    return SendAndWait([&](wxUIActionSimulator& sim) { sim.MouseDown(button); },
+                       [button](wxEvent& e) { return IsButtonEvent(e, button, true); }, 1,
+                       "the press of mouse button " + std::to_string(button));
+}
+
+::testing::AssertionResult ReleasePointer(int button) {
+    return SendAndWait([&](wxUIActionSimulator& sim) { sim.MouseUp(button); },
+                       [button](wxEvent& e) { return IsButtonEvent(e, button, false); }, 1,
+                       "the release of mouse button " + std::to_string(button));
+}
+
+::testing::AssertionResult ClickPointer(int button) {
+    return SendAndWait([&](wxUIActionSimulator& sim) { sim.MouseClick(button); },
+                       [button](wxEvent& e) { return IsButtonEvent(e, button, false); }, 1,
+                       "the click of mouse button " + std::to_string(button));
+}
+
+::testing::AssertionResult DoubleClickPointer() {
+    return SendAndWait([](wxUIActionSimulator& sim) { sim.MouseDblClick(); },
+                       [](wxEvent& e) { return IsButtonEvent(e, wxMOUSE_BTN_LEFT, false); }, 2,
+                       "the double click");
+}
+
+::testing::AssertionResult WaitForFocusIn(wxWindow* window) {
+    return PumpUntil(
+        [window] {
+            for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent()) {
+                if (w == window)
+                    return true;
+            }
+            return false;
+        },
+        "the keyboard focus in the window");
+}
+
+NoModalDialog::NoModalDialog(std::string during) : during_(std::move(during)) {
+    timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (wxDialog* dialog = InnermostModal()) {
+            ADD_FAILURE() << "the modal dialog \"" << dialog->GetTitle().utf8_string() << "\" showed during "
+                          << during_ << ": cancelled";
+            dialog->EndModal(wxID_CANCEL);
+        }
+    });
+    timer_.Start(20);
+}
+
+NoModalDialog::~NoModalDialog() {
+    timer_.Stop();
+}
+
 bool WindowManagerRuns() {
     // GDK asks the display for the window manager's check window (GDK is loaded through wx;
     // window tests run on X11).
@@ -138,12 +324,7 @@ bool WindowManagerRuns() {
 }
 
 wxDialog* PlacedModal() {
-    wxDialog* found = nullptr;
-    for (wxWindow* window : wxTopLevelWindows) {
-        auto* dialog = dynamic_cast<wxDialog*>(window);
-        if (dialog && dialog->IsModal() && dialog->IsShown())
-            found = dialog;
-    }
+    wxDialog* found = InnermostModal();
     if (found) {
         EXPECT_TRUE(WaitUntilPlaced(found));
     }

@@ -1,11 +1,16 @@
 // A wx application for window tests (one per test process, on the Xvfb display), a shown
-// frame to put controls on, event pumping without sleeps, and PNG artifacts of what the
-// windows render.
+// frame to put controls on, event pumping without sleeps, real input that waits until the
+// application has it, a guard against modal dialogs that would block a test, and PNG
+// artifacts of what the windows render.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
+#include <wx/eventfilter.h>
 #include <wx/frame.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include <chrono>
 #include <functional>
@@ -24,6 +29,53 @@ void Flush();
 // does (a move, a maximise, the focus) arrives when it arrives, later with a window manager.
 ::testing::AssertionResult PumpUntil(const std::function<bool()>& done, const std::string& what,
                                      std::chrono::milliseconds timeout = testsupport::kPatience);
+
+// Counts the events the application processes that `match` picks, while it lives.
+class EventWatch : public wxEventFilter {
+public:
+    explicit EventWatch(std::function<bool(wxEvent&)> match);
+    ~EventWatch() override;
+    EventWatch(const EventWatch&) = delete;
+    EventWatch& operator=(const EventWatch&) = delete;
+    int FilterEvent(wxEvent& event) override;
+    int seen = 0;
+
+private:
+    std::function<bool(wxEvent&)> match_;
+};
+
+// Real input through the window system (the X server's test extension). Each call returns once
+// the application has processed the event the input makes, so what the event's handlers do at
+// once is done; when the event never arrives (no window of ours has the keyboard, say) the
+// result is a failure naming the input. An event whose handler runs a modal loop is processed
+// when that loop ends.
+::testing::AssertionResult TypeKey(int key, int modifiers = wxMOD_NONE);
+// Types the text into the focused window, each character's key handled in turn.
+::testing::AssertionResult TypeText(const std::string& text);
+// The pointer to a point of the screen, and what the move sends the application handled.
+::testing::AssertionResult MovePointer(const wxPoint& screen);
+::testing::AssertionResult PressPointer(int button = wxMOUSE_BTN_LEFT);
+::testing::AssertionResult ReleasePointer(int button = wxMOUSE_BTN_LEFT);
+::testing::AssertionResult ClickPointer(int button = wxMOUSE_BTN_LEFT);
+::testing::AssertionResult DoubleClickPointer();
+
+// Runs events until the keyboard focus is in the window or one of its children.
+::testing::AssertionResult WaitForFocusIn(wxWindow* window);
+
+// While it lives, a modal dialog that shows is a test failure naming `during`, and is
+// cancelled at once: a step that must not ask anything fails instead of waiting in the
+// dialog's loop for an answer that never comes.
+class NoModalDialog {
+public:
+    explicit NoModalDialog(std::string during);
+    ~NoModalDialog();
+    NoModalDialog(const NoModalDialog&) = delete;
+    NoModalDialog& operator=(const NoModalDialog&) = delete;
+
+private:
+    std::string during_;
+    wxTimer timer_;
+};
 
 // Whether a window manager runs on the display: it places, decorates and focuses the windows.
 bool WindowManagerRuns();

@@ -2,12 +2,13 @@
 # The real viewer as separate processes on the X display (DISPLAY, under xvfb-run, with or
 # without a window manager): refusing the terms of use ends with 0 and creates no data root; a second start
 # ends with 0 and brings the first one's dialog to the top; the window class is the one the
-# desktop file names.
-# Usage: viewer_process_test.sh <viewer> <desktop file> refused|second|wmclass
+# desktop file names; a wx check that fails while the viewer runs is logged and the viewer goes on.
+# Usage: viewer_process_test.sh <viewer> <desktop file> refused|second|wmclass|failedcheck [<GTK module failing a check>]
 set -u
 viewer=$1
 desktop=$2
 case=$3
+module=${4:-}
 
 tmp=$(mktemp -d)
 pids=()
@@ -104,6 +105,29 @@ second)
   [ "$rc" -eq 0 ] || fail "the second start ended with $rc"
   above "$w1" "$w2" || fail "the first window was not raised"
   kill -0 "$first" 2>/dev/null || fail "the first instance ended"
+  ;;
+failedcheck)
+  # GTK loads the module, which fails a wx check once the event loop runs: wx's own handling
+  # would stop on a dialog whose "Stop" ends the viewer.
+  [ -n "$module" ] || fail "no module given"
+  GTK_MODULES=$module
+  export GTK_MODULES
+  start "$tmp/run1"
+  first=$started
+  unset GTK_MODULES
+  logged=""
+  for _ in $(seq 600); do
+    grep -q "wx check failed: .*a check failed on purpose" "$tmp/run1/log" && { logged=1; break; }
+    kill -0 "$first" 2>/dev/null || break
+    sleep 0.2
+  done
+  [ -n "$logged" ] || fail "the failed check was not logged: $(cat "$tmp/run1/log")"
+  terms_window "$first" || fail "no terms of use after the failed check"
+  w=$found
+  xdotool mousemove --window "$w" 393 289 click 1
+  exits_within "$first" 60
+  rc=$?
+  [ "$rc" -eq 0 ] || fail "refusing after the failed check ended with $rc"
   ;;
 wmclass)
   start "$tmp/run1"

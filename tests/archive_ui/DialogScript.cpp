@@ -5,6 +5,8 @@
 #include <wx/dcscreen.h>
 #include <wx/uiaction.h>
 
+#include <gtest/gtest.h>
+
 #include "platform/FileSystem.h"
 #include "tests/app/WxTestSupport.h"
 
@@ -55,20 +57,20 @@ void DialogScript::OnTimer(wxTimerEvent&) {
         return;
     }
     if (steps_.empty() || !steps_.front().matches(dialog) || !dialog->IsShownOnScreen()) {
-        readyTicks_ = 0;
+        seen_ = nullptr;
         return;
     }
+    const auto now = std::chrono::steady_clock::now();
     if (dialog != seen_) {
         seen_ = dialog;
-        readyTicks_ = 0;
+        seenAt_ = now;
     }
-    // Let native widgets draw; a dialog a nested one returned to may wait in vain for the focus.
-    ++readyTicks_;
-    if (readyTicks_ < 10 || (readyTicks_ < 30 && !FocusInside(dialog)))
+    // A dialog a nested one returned to may wait in vain for the focus (with no window manager
+    // to give it back): the steps' input then goes where the pointer is.
+    if (!FocusInside(dialog) && now - seenAt_ < std::chrono::seconds(2))
         return;
     Step step = std::move(steps_.front());
     steps_.pop_front();
-    readyTicks_ = 0;
     idleTicks_ = 0;
     seen_ = nullptr;
     // The act runs from a timer of its own: a dialog it opens runs a modal loop in which this
@@ -80,35 +82,27 @@ void DialogScript::OnTimer(wxTimerEvent&) {
 }
 
 void ClickOn(wxWindow* window, int button) {
-    wxUIActionSimulator sim;
-    sim.MouseMove(window->GetScreenPosition() + window->GetSize() / 2);
-    Catch(40);
-    sim.MouseClick(button == 1 ? wxMOUSE_BTN_LEFT : wxMOUSE_BTN_RIGHT);
-    Catch(40);
+    EXPECT_TRUE(wxtest::MovePointer(window->GetScreenPosition() + window->GetSize() / 2));
+    EXPECT_TRUE(wxtest::ClickPointer(button == 1 ? wxMOUSE_BTN_LEFT : wxMOUSE_BTN_RIGHT));
+    wxtest::Flush();
 }
 
 void TypeText(wxWindow* edit, const std::string& text) {
-    wxUIActionSimulator sim;
-    sim.MouseMove(edit->GetScreenPosition() + edit->GetSize() / 2);
+    EXPECT_TRUE(wxtest::MovePointer(edit->GetScreenPosition() + edit->GetSize() / 2));
     edit->SetFocus();
-    Catch(40);
-    sim.Text(text.c_str());
-    Catch(40);
+    WaitForFocus(edit);
+    EXPECT_TRUE(wxtest::TypeText(text));
+    wxtest::Flush();
 }
 
 void Key(int key, wxWindow* over) {
-    wxUIActionSimulator sim;
-    sim.MouseMove(over->GetScreenPosition() + over->GetSize() / 2);
-    Catch(40);
-    sim.Char(key);
-    Catch(60);
+    EXPECT_TRUE(wxtest::MovePointer(over->GetScreenPosition() + over->GetSize() / 2));
+    EXPECT_TRUE(wxtest::TypeKey(key));
+    wxtest::Flush();
 }
 
-void Catch(int milliseconds) {
-    for (int waited = 0; waited < milliseconds; waited += 20) {
-        wxtest::Flush();
-        wxMilliSleep(20);
-    }
+void WaitForFocus(wxWindow* window) {
+    EXPECT_TRUE(wxtest::WaitForFocusIn(window));
 }
 
 void ScreenArtifact(wxWindow* window, const std::string& name) {

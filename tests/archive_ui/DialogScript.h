@@ -1,12 +1,13 @@
 // Drives nested modal dialogs: each step waits until the innermost shown modal dialog is of
 // its kind, on screen with the focus inside, and then acts, from a timer that runs inside every
-// modal loop. Also real clicks and typing, and screenshots grabbed from the X display (the
-// dialogs hold native controls).
+// modal loop. Also real clicks and typing that return once the application has them, and
+// screenshots grabbed from the X display (the dialogs hold native controls).
 #pragma once
 
 #include <wx/dialog.h>
 #include <wx/timer.h>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -45,7 +46,7 @@ private:
     std::vector<std::unique_ptr<wxTimer>> shots_;
     std::deque<Step> steps_;
     wxDialog* seen_ = nullptr;
-    int readyTicks_ = 0;
+    std::chrono::steady_clock::time_point seenAt_;
     int idleTicks_ = 0;
 };
 
@@ -54,8 +55,8 @@ void TypeText(wxWindow* edit, const std::string& text);
 // A key press with the pointer over `over`: without a window manager the keyboard follows the
 // pointer.
 void Key(int key, wxWindow* over);
-// Lets the display catch up (also from inside a handler).
-void Catch(int milliseconds);
+// Runs events until the keyboard is in the window or one of its children.
+void WaitForFocus(wxWindow* window);
 // The window's frame as the display shows it, written as artifacts/<name>.png.
 void ScreenArtifact(wxWindow* window, const std::string& name);
 // A rectangle of the display, written as artifacts/<name>.png.

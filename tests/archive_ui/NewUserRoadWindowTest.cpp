@@ -90,11 +90,10 @@ TEST(NewUserRoad, TermsNewPatientLiveEditAndChange) {
     frame->m_pPatientDialogs = &dialogs;
     frame->onEndDialog = [](int) {};
     frame->Show();
-    Catch(60);
+    wxtest::Flush();
     ASSERT_TRUE(frame->Start(id, name));
     frame->Raise();
     frame->SetFocus();
-    Catch(200);
     ASSERT_TRUE(wxtest::WaitUntilPlaced(frame));
     CKALVEXDlg& core = *frame->Core();
     EXPECT_EQ(core.Controls().Text(maindlg::IDC_HEADER), "ID: 0001  Name: Anna Berg");
@@ -119,8 +118,7 @@ TEST(NewUserRoad, TermsNewPatientLiveEditAndChange) {
             TypeText(d.m_edtNote, "first visit");
             ClickOn(d.m_btnOk);
         });
-        Key(WXK_F1, frame->ClientWindow());
-        Catch(200);
+        Key(WXK_F1, frame->ClientWindow());  // returns once the dialogs it opened have ended
         EXPECT_TRUE(script.Done());
     }
     EXPECT_EQ(BoxesWith(boxes, "saved"), 1u);
@@ -141,17 +139,16 @@ TEST(NewUserRoad, TermsNewPatientLiveEditAndChange) {
             ClickOn(d.m_btnOk);
         });
         Key(WXK_F4, frame->ClientWindow());
-        Catch(300);
         EXPECT_TRUE(script.Done());
     }
     EXPECT_EQ(BoxesWith(boxes, "Change without saving"), 1u);
     EXPECT_EQ(core.Controls().Text(maindlg::IDC_HEADER), "ID: 0002  Name: Bo Lind");
     EXPECT_EQ(core.m_strPatientFolder, GetDataFolder() + "0002/");
-    Catch(200);
+    wxtest::Flush();
     wxtest::SaveArtifact(wxtest::ComposeWindow(frame->ClientWindow()), "main_window_header_after_change");
 
     frame->Close(true);
-    Catch(100);
+    EXPECT_TRUE(wxtest::PumpUntil([&] { return !frame; }, "the main window gone"));
     SetProcessExitHandler({});
     UninstallWxUiDispatcher();
     usbdriver::DetachDevice(sim);

@@ -22,6 +22,7 @@
 #include "common/User.h"
 #include "platform/Clock.h"
 #include "platform/StringUtil.h"
+#include "tests/app/WxTestSupport.h"
 #include "tests/archive_ui/DialogScript.h"
 #include "tests/support/TestSupport.h"
 
@@ -176,7 +177,7 @@ TEST_F(PatientDialogTest, EnterGoesByTheFocusAndEscCloseAndExitGiveTheirResults)
         {"Enter in the list presses OK on the first row",
          [](CStartupDlg& d) {
              d.m_lstPatients->SetFocus();
-             Catch(40);
+             WaitForFocus(d.m_lstPatients);
              Key(WXK_RETURN, d.m_lstPatients);
          },
          CStartupDlg::kResultOk,
@@ -229,18 +230,18 @@ TEST_F(PatientDialogTest, OkWithoutARowSaysSoAndTheFirstNameClickSortsDescending
         click.SetEventObject(d.m_lstPatients);
         click.m_col = 1;
         d.m_lstPatients->GetEventHandler()->ProcessEvent(click);
-        Catch(100);
+        wxtest::Flush();
         EXPECT_EQ(ListedIds(d), (std::vector<std::string>{"0012", "0002", "0001"}));
         // The sort moved every row; the chosen patient is still the one chosen.
         EXPECT_EQ(d.m_lstPatients->GetSelectedItemCount(), 1);
         EXPECT_EQ(d.SelectedRow(), 1);
         click.m_col = 0;  // id, descending
         d.m_lstPatients->GetEventHandler()->ProcessEvent(click);
-        Catch(100);
+        wxtest::Flush();
         EXPECT_EQ(ListedIds(d), (std::vector<std::string>{"0012", "0002", "0001"}));
         click.m_col = 3;  // birthdate, descending: 0012, 0001, 0002
         d.m_lstPatients->GetEventHandler()->ProcessEvent(click);
-        Catch(100);
+        wxtest::Flush();
         ASSERT_EQ(ListedIds(d), (std::vector<std::string>{"0012", "0001", "0002"}));
         EXPECT_EQ(d.m_lstPatients->GetSelectedItemCount(), 1);
         EXPECT_EQ(d.SelectedRow(), 2);
@@ -300,22 +301,28 @@ TEST_F(PatientDialogTest, TheRightClickPopupDeletesTheRowWithNoWxCheckFailing) {
         trashed.push_back(path);
         return 0;
     };
-    // The popup runs its own loop: once it is up, the keyboard picks its first item, Delete.
+    // The popup runs its own loop, which a pump cannot enter: once it is up, a timer's ticks
+    // send DOWN, and once the menu shows its first item, Delete, chosen, RETURN.
     bool menuOpened = false;
+    bool sentDown = false;
     bool picked = false;
     dialog.Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
         menuOpened = true;
         event.Skip();
     });
+    wxtest::EventWatch highlighted([](wxEvent& e) { return e.GetEventType() == wxEVT_MENU_HIGHLIGHT; });
     wxTimer picker;
     picker.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         if (!menuOpened || picked)
             return;
-        picked = true;
-        Catch(100);  // the popup takes the keyboard as it maps
         wxUIActionSimulator sim;
-        sim.Char(WXK_DOWN);
-        sim.Char(WXK_RETURN);
+        if (!sentDown) {
+            sentDown = true;
+            sim.Char(WXK_DOWN);
+        } else if (highlighted.seen > 0) {
+            picked = true;
+            sim.Char(WXK_RETURN);
+        }
     });
     DialogScript script;
     script.timeoutSeconds = 40;  // beyond the act's own wait for Delete
@@ -323,16 +330,11 @@ TEST_F(PatientDialogTest, TheRightClickPopupDeletesTheRowWithNoWxCheckFailing) {
         wxRect row;
         ASSERT_TRUE(d.m_lstPatients->GetItemRect(1, row));
         const wxPoint at = d.m_lstPatients->ClientToScreen(row.GetPosition() + row.GetSize() / 2);
-        wxUIActionSimulator sim;
-        sim.MouseMove(at);
-        Catch(40);
-        sim.MouseClick(wxMOUSE_BTN_LEFT);  // selects the row
-        Catch(100);
+        EXPECT_TRUE(wxtest::MovePointer(at));
+        EXPECT_TRUE(wxtest::ClickPointer());  // selects the row
         picker.Start(20);
-        sim.MouseClick(wxMOUSE_BTN_RIGHT);
-        const auto deadline = std::chrono::steady_clock::now() + testsupport::kPatience;
-        while (trashed.empty() && std::chrono::steady_clock::now() < deadline)
-            Catch(40);
+        wxUIActionSimulator().MouseClick(wxMOUSE_BTN_RIGHT);
+        EXPECT_TRUE(wxtest::PumpUntil([&] { return !trashed.empty(); }, "Delete chosen in the popup"));
         picker.Stop();
         d.EndModal(-1);
     });
@@ -399,7 +401,9 @@ TEST_F(PatientDialogTest, ThePickerSetsTheBirthdateAndAFileThatDoesNotLoadLeaves
         picker.SelectDate(wxDateTime(17, wxDateTime::May, 1946));
         picker.GetParent()->Move(20, 20);
         picker.Move(180, 120);
-        Catch(400);
+        picker.GetParent()->Update();
+        picker.Update();
+        wxtest::Flush();
         ScreenArtifact(picker.GetScreenRect().Union(picker.GetParent()->GetScreenRect()),
                        "patient_entry_with_birthdate_picker");
         ClickOn(picker.m_btnOk);
@@ -466,7 +470,7 @@ TEST_F(PatientDialogTest, ThePickerGivesItsControlsTheirRoomAndKeepsOkAndCancelU
     picker.m_stDateIn.wDay = 17;
     DialogScript script;
     script.Then<CDateSelDlg>([](CDateSelDlg& d) {
-        Catch(200);
+        wxtest::Flush();
         for (wxWindow* control :
              {static_cast<wxWindow*>(d.m_choMonth), static_cast<wxWindow*>(d.m_spnYear)}) {
             EXPECT_GE(control->GetSize().x, control->GetBestSize().x);
@@ -500,7 +504,9 @@ TEST_F(PatientDialogTest, TheListShowsItsFourColumnsWholeBesideAScrollBar) {
     CStartupDlg dialog;
     DialogScript script;
     script.Then<CStartupDlg>([](CStartupDlg& d) {
-        Catch(200);
+        // The list lays its rows out when idle: its vertical bar comes up then.
+        EXPECT_TRUE(wxtest::PumpUntil([&] { return d.m_lstPatients->GetScrollRange(wxVERTICAL) > 0; },
+                                      "the list's vertical scroll bar"));
         int columns = 0;
         for (int c = 0; c < d.m_lstPatients->GetColumnCount(); ++c)
             columns += d.m_lstPatients->GetColumnWidth(c);

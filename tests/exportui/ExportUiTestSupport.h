@@ -25,6 +25,7 @@ T* FindShown() {
     return nullptr;
 }
 
+// A pause with events running; a test waits for what it needs with wxtest::PumpUntil.
 inline void Settle(int rounds = 5) {
     for (int i = 0; i < rounds; ++i) {
         wxMilliSleep(10);
@@ -35,7 +36,7 @@ inline void Settle(int rounds = 5) {
 // Runs `script` from the event loop once the next modal loop has started.
 inline void RunInsideModal(std::function<void()> script) {
     wxTheApp->CallAfter([script = std::move(script)] {
-        Settle(3);
+        wxtest::Flush();
         wxtest::PlacedModal();
         script();
     });
@@ -51,7 +52,7 @@ inline void Click(wxButton* button) {
 inline std::string SaveDisplayArtifact(wxWindow* window, const std::string& name) {
     window->Refresh();
     window->Update();
-    Settle(30);
+    wxtest::Flush();
     const wxSize size = window->GetClientSize();
     const wxPoint at = window->ClientToScreen(wxPoint(0, 0));
     wxBitmap bitmap(size.x, size.y, 24);

@@ -103,7 +103,7 @@ private:
 };
 
 // Answers GTK's print dialog from inside its loop: OK once the file printer is chosen in it and
-// the dialog had a few ticks to draw; Cancel when no printer is chosen within a minute, so that
+// the dialog had a few ticks to draw; Cancel when no printer is chosen within the patience, so that
 // a broken dialog fails the test rather than hangs it. A dialog still up well after OK has a
 // question over it (GTK asks before it replaces a file): both are cancelled, as a failure.
 class PrintDialogAnswerer {
@@ -122,7 +122,7 @@ public:
             answered = true;
             m_answeredAt = std::chrono::steady_clock::now();
             if (late)
-                ADD_FAILURE() << "no printer was chosen in the print dialog within a minute";
+                ADD_FAILURE() << "no printer was chosen in the print dialog";
             else if (beforeOk)
                 beforeOk();
             gtk.respond(dialog, late ? Gtk::kResponseCancel : Gtk::kResponseOk);
@@ -132,7 +132,7 @@ public:
         m_watch.Bind(wxEVT_TIMER, [this, &gtk](wxTimerEvent&) {
             void* dialog = gtk.PrintDialog();
             if (!dialog || !answered || m_gaveUp ||
-                std::chrono::steady_clock::now() - m_answeredAt < std::chrono::seconds(30))
+                std::chrono::steady_clock::now() - m_answeredAt < testsupport::kPatience)
                 return;
             m_gaveUp = true;
             ADD_FAILURE() << "the print dialog was still up after OK: it asked to replace a file";

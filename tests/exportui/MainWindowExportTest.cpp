@@ -114,8 +114,8 @@ TEST_F(MainWindowExport, StoredStillAndCineFromTheThumbnailList) {
     frame_->Archive()->pumpDuringStore = false;
     core.ExecCommand(maindlg::kCmdStoreStill);
     const int64_t second = platform::Clock().UtcMicros() / 1'000'000;
-    while (platform::Clock().UtcMicros() / 1'000'000 == second)
-        Settle(2);
+    ASSERT_TRUE(wxtest::PumpUntil([&] { return platform::Clock().UtcMicros() / 1'000'000 != second; },
+                                  "the next second (a store of its own)"));
     core.ExecCommand(maindlg::kCmdStoreCine);
     ASSERT_EQ(frame_->Archive()->GetItemCount(), 2) << (boxes.shown().empty() ? "" : boxes.shown()[0].text);
     const auto& items = frame_->Archive()->List().Items();
@@ -202,7 +202,10 @@ TEST_F(MainWindowExport, DamagedCineIsCountedAndALostSidecarKeepsTheLength) {
     times = exportfile::CollectReviewTimes(*frame_->ExportSource());
     EXPECT_EQ(times.missing, 1);
     const size_t before = boxes.shown().size();
-    core.OnButtonClicked(maindlg::IDC_EXP_VIDEO);
+    {
+        wxtest::NoModalDialog refused("the export of a cine with a lost picture");
+        core.OnButtonClicked(maindlg::IDC_EXP_VIDEO);
+    }
     ASSERT_EQ(boxes.shown().size(), before + 1) << "refused before the save dialog";
     EXPECT_NE(boxes.shown().back().text.find("could not be loaded"), std::string::npos)
         << boxes.shown().back().text;

@@ -68,11 +68,8 @@ TEST_F(SaveDialogWindow, JpegCallerOffersQualityAndLimitsTheName) {
         // Typed text stops at 128 characters.
         d.m_edtFileName->SetFocus();
         d.m_edtFileName->SetInsertionPointEnd();
-        wxUIActionSimulator sim;
-        sim.MouseMove(d.m_edtFileName->GetScreenRect().GetTopLeft() + wxPoint(5, 5));
-        Settle(3);
-        sim.Text(std::string(140, 'a').c_str());
-        Settle(5);
+        EXPECT_TRUE(wxtest::MovePointer(d.m_edtFileName->GetScreenRect().GetTopLeft() + wxPoint(5, 5)));
+        EXPECT_TRUE(wxtest::TypeText(std::string(140, 'a')));
         EXPECT_EQ(d.m_edtFileName->GetValue().length(), 128u);
 
         d.m_rdoQuality[kQualityLow]->SetValue(true);

@@ -152,8 +152,9 @@ TEST_F(ObWindowsTest, ScreenshotsOfThePanelAndTheResultsTable) {
 
     CResultsTable table(frame, Result());
     table.Show();
-    Flush();
-    wxMilliSleep(200);
+    ASSERT_TRUE(wxtest::WaitUntilPlaced(&table));
+    table.Refresh();
+    table.Update();  // what it owes is painted before the grab
     Flush();
     wxBitmap bitmap(table.GetClientSize());
     {
