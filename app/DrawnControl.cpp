@@ -30,7 +30,7 @@ void CDrawnControl::OnPaint(wxPaintEvent&) {
     const Image32 image = Render();
     if (image.empty())
         return;
-    dc.DrawBitmap(wxBitmap(ToWxImage(image)), 0, 0);
+    PaintImage(dc, image);
 }
 
 void CDrawnControl::OnFocusChange(wxFocusEvent& event) {
