@@ -31,6 +31,7 @@ void CDrawnControl::OnPaint(wxPaintEvent&) {
     if (image.empty())
         return;
     PaintImage(dc, image);
+    Painted(GetUpdateRegion().Contains(wxRect(GetClientSize())) == wxInRegion);
 }
 
 void CDrawnControl::OnFocusChange(wxFocusEvent& event) {

@@ -1,11 +1,12 @@
 // What reaches the display: the image view and a label put their rendered pixels on the
-// screen exactly.
+// screen exactly, and a label asked to repaint paints only when its look changed.
 #include <gtest/gtest.h>
 #include <wx/eventfilter.h>
 
 #include <memory>
 
 #include "app/ColorLabel.h"
+#include "app/MainControlsWx.h"
 #include "app/MainViewWindow.h"
 #include "app/core/CstmPictureCtrl.h"
 #include "tests/app/DisplayReadback.h"
@@ -78,4 +79,39 @@ TEST_F(PaintWindowTest, TheDisplayShowsTheRenderedPixels) {
         return LabelColours{Colorref::FromRgb(255, 200, 0), Colorref::FromRgb(0, 40, 90)};
     });
     EXPECT_TRUE(ShownAfterAPaint(label) == label->Render());
+}
+
+TEST_F(PaintWindowTest, ALabelIsRepaintedOnlyWhenItsLookChanged) {
+    Colorref text = Colorref::FromRgb(255, 255, 255);
+    auto* label = new CColorLabel(frame, 7, "512 / 512", wxPoint(10, 10), wxSize(120, 30),
+                                  draw::kTextRight | draw::kTextVCenter);
+    label->SetColourSource([&] { return LabelColours{text, Colorref::FromRgb(0, 0, 14)}; });
+    CMainControlsWx controls;
+    controls.Register(7, label);
+    label->Refresh();
+    ASSERT_TRUE(wxtest::PumpUntil([&] { return label->ShowsCurrentLook(); }, "the label painted whole"));
+
+    PaintCounter counter(label);
+    // The counter set to the text it shows, at every live frame.
+    controls.SetControlText(7, "512 / 512");
+    controls.RepaintControl(7, false);
+    Flush();
+    EXPECT_EQ(counter.paints, 0);
+
+    // New colours (a measurement under way) or a new text reach the screen at once.
+    text = Colorref::FromRgb(0, 167, 227);
+    controls.RepaintControl(7, true);
+    EXPECT_EQ(counter.paints, 1);
+    controls.SetControlText(7, "511 / 512");
+    controls.RepaintControl(7, false);
+    EXPECT_EQ(counter.paints, 2);
+
+    // After a paint of only part of it the rest may show an older look: the next repaint is whole.
+    label->RefreshRect(wxRect(0, 0, 10, 10));
+    label->Update();
+    EXPECT_EQ(counter.paints, 3);
+    EXPECT_FALSE(label->ShowsCurrentLook());
+    controls.RepaintControl(7, false);
+    EXPECT_EQ(counter.paints, 4);
+    EXPECT_TRUE(label->ShowsCurrentLook());
 }
