@@ -30,6 +30,7 @@
 
 #include "HeadlessMainWindow.h"
 #include "ProcCpu.h"
+#include "app/IdleWork.h"
 #include "app/MainFrame.h"
 #include "app/MainViewWindow.h"
 #include "app/WxUiDispatcher.h"
@@ -342,6 +343,7 @@ int main(int argc, char** argv) {
     wxTheApp->CallOnInit();
     // The program's own start-up of the event loop.
     InstallWxUiDispatcher();
+    LimitIdleWork();
     // The window's close ends the process in the program; here the next run follows.
     SetProcessExitHandler([](int) {});
     // Nothing may wait on a dialog.
