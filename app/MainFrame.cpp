@@ -83,6 +83,10 @@ CMainFrame::CMainFrame() : wxFrame(nullptr, wxID_ANY, " ", wxDefaultPosition, wx
 
     m_pClient = new wxPanel(this, wxID_ANY, wxPoint(0, 0), wxSize(kMainClientWidth, kMainClientHeight),
                             wxTAB_TRAVERSAL | wxBORDER_NONE);
+    // The toolkit paints the background colour behind the views at every frame: no drawing
+    // context for an erase handler that neither window has.
+    SetBackgroundStyle(wxBG_STYLE_SYSTEM);
+    m_pClient->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
     m_views = CreateMainControls(m_pClient, m_controls, m_fonts);
     m_pLivePanel = new CLSideDxUnFreeze(m_pClient);
     m_pStcPanel = new CLSideDxSTC(m_pClient);
