@@ -12,6 +12,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TORVIK_STRETCH_AVX2 1
+#endif
 
 namespace draw {
 
@@ -89,6 +93,40 @@ Axis MakeAxis(int srcLen, int dstLen) {
     }
     return axis;
 }
+
+#if defined(TORVIK_STRETCH_AVX2)
+// The two-tap vertical pass over whole groups of eight pixels with the wider registers of
+// processors that have them: the same integer steps as the narrower loop, so the same
+// pixels. Returns the lanes done.
+__attribute__((target("avx2"))) int BlendTwoRowsAvx2(const int16_t* a, const int16_t* b, uint32_t weights,
+                                                     int lanes, uint32_t* out) {
+    const __m256i w = _mm256_set1_epi32(static_cast<int>(weights));
+    const __m256i r = _mm256_set1_epi32(1 << (kOutShift - 1));
+    const __m256i mask = _mm256_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 32 <= lanes; i += 32) {
+        __m256i packed[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i + 16 * h));
+            const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i + 16 * h));
+            const __m256i lo = _mm256_srai_epi32(
+                _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(va, vb), w), r), kOutShift);
+            const __m256i hi = _mm256_srai_epi32(
+                _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(va, vb), w), r), kOutShift);
+            packed[h] = _mm256_packs_epi32(lo, hi);  // lanes in order within each 128-bit half
+        }
+        // The byte pack interleaves the halves of its two inputs: put the four quarters back in order.
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(packed[0], packed[1]), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i / 4), _mm256_and_si256(bytes, mask));
+    }
+    return i;
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
 
 // Tables and row buffers for one pair of sizes, kept while that size is in use.
 struct Stretcher {
@@ -172,9 +210,14 @@ struct Stretcher {
             const int16_t* a = Slot(std::min(first, srcHeight - 1) % n);
             const int16_t* b = Slot(std::min(first + 1, srcHeight - 1) % n);
             int i = 0;
+            const uint32_t weights = static_cast<uint32_t>(static_cast<uint16_t>(weight[0])) |
+                                     (static_cast<uint32_t>(weight[1]) << 16);
+#if defined(TORVIK_STRETCH_AVX2)
+            if (HasAvx2())
+                i = BlendTwoRowsAvx2(a, b, weights, lanes, out);
+#endif
 #if defined(__SSE2__)
-            const __m128i w = _mm_set1_epi32(static_cast<int>(static_cast<uint16_t>(weight[0]) |
-                                                              (static_cast<uint32_t>(weight[1]) << 16)));
+            const __m128i w = _mm_set1_epi32(static_cast<int>(weights));
             const __m128i r = _mm_set1_epi32(round);
             const __m128i mask = _mm_set1_epi32(0x00FFFFFF);
             for (; i + 16 <= lanes; i += 16) {
