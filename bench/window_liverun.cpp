@@ -90,7 +90,7 @@ bool RunEventLoop(std::chrono::milliseconds limit, const std::function<bool()>& 
 }
 
 // Counts what the event loop delivers: paints of the image views and of every other window
-// (by class), and timer events.
+// (by class), timer events, and the passes of idle work (each time the loop runs dry).
 class EventCounter : public wxEventFilter {
 public:
     int FilterEvent(wxEvent& event) override {
@@ -104,6 +104,8 @@ public:
         } else if (type == wxEVT_TIMER) {
             ++timers;
             ++timersById[event.GetId()];
+        } else if (type == wxEVT_IDLE && event.GetEventObject() == wxTheApp) {
+            ++idlePasses;
         }
         return Event_Skip;
     }
@@ -115,6 +117,7 @@ public:
     }
     long long viewPaints = 0;
     long long timers = 0;
+    long long idlePasses = 0;
     std::map<int, long long> timersById;
     std::map<std::string, long long> otherPaints;
 };
@@ -154,7 +157,7 @@ struct WindowRun {
     bool ok = false;
     std::string error;
     CpuSpan cpu;
-    double framesPerS = 0, viewPaintsPerS = 0, otherPaintsPerS = 0, timersPerS = 0;
+    double framesPerS = 0, viewPaintsPerS = 0, otherPaintsPerS = 0, timersPerS = 0, idlePassesPerS = 0;
     int viewWidth = 0;
     ImagingParams params;
     EventCounter counter;
@@ -217,6 +220,7 @@ void RunWindow(double seconds, bool maximised, WindowRun& run) {
             run.viewPaintsPerS = static_cast<double>(run.counter.viewPaints) / s;
             run.otherPaintsPerS = static_cast<double>(run.counter.OtherPaints()) / s;
             run.timersPerS = static_cast<double>(run.counter.timers) / s;
+            run.idlePassesPerS = static_cast<double>(run.counter.idlePasses) / s;
             run.viewWidth = frame->ViewWindow(maindlg::kViewMain)->GetClientSize().x;
             run.params = core.m_pLiveProc->GetParams();
             run.ok = true;
@@ -297,6 +301,7 @@ void BM_LiveWindow(benchmark::State& state) {
         state.counters["view_paints_per_s"] = window.viewPaintsPerS;
         state.counters["other_paints_per_s"] = window.otherPaintsPerS;
         state.counters["timers_per_s"] = window.timersPerS;
+        state.counters["idle_passes_per_s"] = window.idlePassesPerS;
         ReportThreads(state, "", window.cpu);
         ReportThreads(state, "floor_", floor);
         // The names of the threads and of the windows that painted, for the reader.
