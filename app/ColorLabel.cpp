@@ -46,3 +46,18 @@ void CColorLabel::RenderInto(Image32& image) const {
                        c.behindText->ToPixel());
     draw::DrawText(image, TextRect(), m_strText, m_font, c.text.ToPixel(), m_nFormat);
 }
+
+CColorLabel::Look CColorLabel::CurrentLook() const {
+    return {m_strText, Colours(), m_font.face, m_font.pixelSize, m_font.bold, GetClientSize()};
+}
+
+bool CColorLabel::ShowsCurrentLook() const {
+    return m_painted && *m_painted == CurrentLook();
+}
+
+void CColorLabel::Painted(bool wholeClient) {
+    if (wholeClient)
+        m_painted = CurrentLook();
+    else
+        m_painted.reset();  // some of it may still show an older look
+}

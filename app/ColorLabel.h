@@ -34,11 +34,30 @@ public:
     void SetColourSource(std::function<LabelColours()> source);
 
     bool AcceptsFocus() const override { return false; }
+    // Whether the screen shows the label as it would paint now: its last paint covered it
+    // whole with the same text, colours, font and size.
+    bool ShowsCurrentLook() const;
 
 protected:
     void RenderInto(Image32& image) const override;
+    void Painted(bool wholeClient) override;
 
 private:
+    struct Look {
+        std::string text;
+        LabelColours colours;
+        std::string face;
+        double pixelSize = 0;
+        bool bold = false;
+        wxSize size;
+        bool operator==(const Look& o) const {
+            return text == o.text && colours.text == o.colours.text && colours.back == o.colours.back &&
+                   face == o.face && pixelSize == o.pixelSize && bold == o.bold && size == o.size;
+        }
+    };
+    Look CurrentLook() const;
+
+    std::optional<Look> m_painted;
     std::string m_strText;
     draw::Font m_font = draw::FontFor(draw::FontRole::PanelText);
     unsigned m_nFormat;

@@ -43,7 +43,8 @@ void CDrawnControl::OnPaint(wxPaintEvent&) {
     const Image32 image = Render();
     if (image.empty())
         return;
-    dc.DrawBitmap(wxBitmap(ToWxImage(image)), 0, 0);
+    PaintImage(dc, image);
+    Painted(GetUpdateRegion().Contains(wxRect(GetClientSize())) == wxInRegion);
 }
 
 void CDrawnControl::OnFocusChange(wxFocusEvent& event) {

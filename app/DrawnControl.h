@@ -24,6 +24,8 @@ public:
 
 protected:
     virtual void RenderInto(Image32& image) const = 0;
+    // After each paint: whether it covered the whole client.
+    virtual void Painted(bool wholeClient) { (void)wholeClient; }
     wxSize DoGetBestSize() const override { return GetSize(); }
 
 private:

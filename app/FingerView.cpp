@@ -57,5 +57,5 @@ void CFingerView::OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
     const Image32 image = Render();
     if (!image.empty())
-        dc.DrawBitmap(wxBitmap(ToWxImage(image)), 0, 0);
+        PaintImage(dc, image);
 }

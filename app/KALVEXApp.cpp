@@ -10,6 +10,7 @@
 
 #include "app/AssertLog.h"
 #include "app/EULADlg.h"
+#include "app/IdleWork.h"
 #include "app/MainFrame.h"
 #include "app/WxMessageBox.h"
 #include "app/WxUiDispatcher.h"
@@ -42,6 +43,7 @@ std::string ExecutableFolder() {
 bool CKALVEXApp::OnInit() {
     InstallWxUiDispatcher();
     InstallWxMessageBoxHandler();
+    LimitIdleWork();
     // Month and day names of the date picker in English, whatever the desktop's language.
     std::setlocale(LC_TIME, "C");
     return true;

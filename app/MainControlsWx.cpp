@@ -85,10 +85,15 @@ const Image32& CMainControlsWx::Picture(int pictureId, int width, int height) {
 }
 
 void CMainControlsWx::RepaintControl(int id, bool erase) {
-    if (wxWindow* w = Find(id)) {
-        w->Refresh(erase);
-        w->Update();
-    }
+    wxWindow* w = Find(id);
+    if (!w)
+        return;
+    // A label already showing what it would paint has nothing to repaint: the counter is set
+    // to the same text at every live frame.
+    if (auto* label = dynamic_cast<CColorLabel*>(w); label && label->ShowsCurrentLook())
+        return;
+    w->Refresh(erase);
+    w->Update();
 }
 
 void CMainControlsWx::SetFocusTo(int id) {

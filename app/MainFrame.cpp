@@ -84,6 +84,10 @@ CMainFrame::CMainFrame() : wxFrame(nullptr, wxID_ANY, " ", wxDefaultPosition, wx
 
     m_pClient = new wxPanel(this, wxID_ANY, wxPoint(0, 0), wxSize(kMainClientWidth, kMainClientHeight),
                             wxTAB_TRAVERSAL | wxBORDER_NONE);
+    // The toolkit paints the background colour behind the views at every frame: no drawing
+    // context for an erase handler that neither window has.
+    SetBackgroundStyle(wxBG_STYLE_SYSTEM);
+    m_pClient->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
     m_views = CreateMainControls(m_pClient, m_controls, m_fonts);
     // Keys keep reaching the window when a layout hides or disables the control that had them.
     new CKeyFocusHome(m_pClient);

@@ -1,7 +1,6 @@
 #include "app/MainViewWindow.h"
 
 #include <wx/dcclient.h>
-#include <wx/rawbmp.h>
 
 #include "app/KeyFocusHome.h"
 #include "app/WxImage.h"
@@ -39,25 +38,5 @@ void CMainViewWindow::OnPaint(wxPaintEvent&) {
         return;
     }
     // The buffer itself at 1:1; only a scaled or magnified view is rendered into the scratch.
-    const Image32& image = m_pModel->ClientImage(s.x, s.y, m_scratch);
-    // One bitmap kept at the client's size and written in place: no image conversion per frame.
-    if (!m_bitmap.IsOk() || m_bitmap.GetWidth() != image.width() || m_bitmap.GetHeight() != image.height())
-        m_bitmap.Create(image.width(), image.height(), 24);
-    wxNativePixelData data(m_bitmap);
-    if (!data) {
-        dc.DrawBitmap(wxBitmap(ToWxImage(image)), 0, 0);
-        return;
-    }
-    wxNativePixelData::Iterator row(data);
-    const uint32_t* src = image.data();
-    for (int y = 0; y < image.height(); ++y) {
-        wxNativePixelData::Iterator p = row;
-        for (int x = 0; x < image.width(); ++x, ++p, ++src) {
-            p.Red() = PixelR(*src);
-            p.Green() = PixelG(*src);
-            p.Blue() = PixelB(*src);
-        }
-        row.OffsetY(data, 1);
-    }
-    dc.DrawBitmap(m_bitmap, 0, 0);
+    PaintImage(dc, m_pModel->ClientImage(s.x, s.y, m_scratch));
 }

@@ -3,7 +3,6 @@
 // then the window paints its background. Double clicks go to the owner.
 #pragma once
 
-#include <wx/bitmap.h>
 #include <wx/window.h>
 
 #include <functional>
@@ -26,6 +25,5 @@ public:
 private:
     void OnPaint(wxPaintEvent& event);
     const CCstmPictureCtrl* m_pModel = nullptr;
-    wxBitmap m_bitmap;  // what was painted last, at the client's size
     Image32 m_scratch;  // the client's picture when it is not the back buffer itself
 };

@@ -20,5 +20,5 @@ void CPictureWindow::OnPaint(wxPaintEvent&) {
     const wxSize s = GetClientSize();
     const Image32& image = m_view.ClientImage(std::max(s.x, 0), std::max(s.y, 0), m_scratch);
     if (!image.empty())
-        dc.DrawBitmap(wxBitmap(ToWxImage(image)), 0, 0);
+        PaintImage(dc, image);
 }

@@ -43,7 +43,7 @@ wxString Text(int id) {
 void PaintImage(wxWindow* window, const Image32& image) {
     wxPaintDC dc(window);
     if (!image.empty())
-        dc.DrawBitmap(wxBitmap(ToWxImage(image)), 0, 0);
+        ::PaintImage(dc, image);
 }
 
 int ToVirtualKey(int code) {

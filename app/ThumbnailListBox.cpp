@@ -86,7 +86,7 @@ void CThumbnailListBox::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const
     const int left = rect.x + (rect.width - 120) / 2;
     const int top = rect.y + (rect.height - 120) / 2;
     if (thumb && !thumb->empty()) {
-        dc.DrawBitmap(wxBitmap(ToWxImage(*thumb)), left, top);
+        PaintImage(dc, *thumb, left, top);
     } else if (m_fallback.IsOk()) {
         dc.DrawBitmap(m_fallback, left + 28, top + 28);
         // The message of a picture that does not load waits until painting is over.

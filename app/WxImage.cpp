@@ -1,5 +1,9 @@
 #include "app/WxImage.h"
 
+#ifdef __WXGTK3__
+#include <cairo.h>
+#endif
+
 wxImage ToWxImage(const Image32& image) {
     wxImage out(image.width(), image.height(), false);
     unsigned char* rgb = out.GetData();
@@ -32,6 +36,29 @@ Image32 FromWxImage(const wxImage& image, std::optional<uint32_t> transparentKey
         out.data()[i] = MakePixel(r, g, b);
     }
     return out;
+}
+
+void PaintImage(wxDC& dc, const Image32& image, int x, int y) {
+    if (image.empty())
+        return;
+#ifdef __WXGTK3__
+    // GTK 3 paints through cairo, whose RGB24 pixel is our 0x00RRGGBB word with rows of width
+    // times four bytes: the buffer is the source as it stands, without a copy or conversion.
+    if (auto* cr = static_cast<cairo_t*>(dc.GetHandle())) {
+        cairo_surface_t* source = cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image.data())), CAIRO_FORMAT_RGB24,
+            image.width(), image.height(), image.width() * 4);
+        cairo_save(cr);
+        cairo_set_source_surface(cr, source, x, y);
+        cairo_rectangle(cr, x, y, image.width(), image.height());
+        cairo_fill(cr);
+        cairo_restore(cr);
+        cairo_surface_finish(source);  // nothing reads the buffer after this
+        cairo_surface_destroy(source);
+        return;
+    }
+#endif
+    dc.DrawBitmap(wxBitmap(ToWxImage(image)), x, y);
 }
 
 wxColour ToWxColour(Colorref c) {

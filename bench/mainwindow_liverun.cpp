@@ -6,19 +6,17 @@
 // and maximised (744 px). Run alone: --benchmark_filter=LiveRun.
 #include <benchmark/benchmark.h>
 
-#include <dirent.h>
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "CoreFakes.h"
+#include "ProcCpu.h"
 #include "app/core/KALVEXDlg.h"
 #include "common/SettingsStore.h"
 #include "platform/KeepAwake.h"
@@ -31,49 +29,6 @@
 namespace {
 
 using namespace maindlg;
-
-// CPU ticks (user + system) of one /proc stat file.
-long long CpuTicks(const std::string& statPath) {
-    std::ifstream in(statPath);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t close = text.rfind(')');
-    if (close == std::string::npos)
-        return 0;
-    std::istringstream rest(text.substr(close + 2));
-    std::string field;
-    long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-        if (i == 14)
-            utime = std::stoll(field);
-        if (i == 15)
-            stime = std::stoll(field);
-    }
-    return utime + stime;
-}
-
-std::map<int, long long> ThreadTicks() {
-    std::map<int, long long> ticks;
-    if (DIR* dir = opendir("/proc/self/task")) {
-        while (dirent* e = readdir(dir)) {
-            if (e->d_name[0] == '.')
-                continue;
-            const int tid = std::atoi(e->d_name);
-            ticks[tid] = CpuTicks(std::string("/proc/self/task/") + e->d_name + "/stat");
-        }
-        closedir(dir);
-    }
-    return ticks;
-}
-
-long ResidentKiB() {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    }
-    return 0;
-}
 
 class QuietInhibitor : public platform::IPowerInhibitor {
 public:
@@ -134,7 +89,6 @@ void BM_LiveRun30s(benchmark::State& state) {
     dlg->ExecCommand(kCmdFreeze);  // live
 
     const double seconds = static_cast<double>(state.range(0));
-    const long hz = sysconf(_SC_CLK_TCK);
     for (auto _ : state) {
         // Warm up until the cine holds its 512 frames (they are made on first use), then measure.
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -143,9 +97,9 @@ void BM_LiveRun30s(benchmark::State& state) {
             dlg->OnTickTimer();
             std::this_thread::sleep_for(std::chrono::milliseconds(21));
         }
-        const long rssStart = ResidentKiB();
-        const auto threadsStart = ThreadTicks();
-        const long long processStart = CpuTicks("/proc/self/stat");
+        const long rssStart = benchcpu::ResidentKiB();
+        const auto threadsStart = benchcpu::ThreadTicks();
+        const long long processStart = benchcpu::ProcessTicks();
         const int64_t countStart = views.repaints[kViewMain];
         const auto start = std::chrono::steady_clock::now();
         const auto end = start + std::chrono::duration<double>(seconds);
@@ -159,13 +113,14 @@ void BM_LiveRun30s(benchmark::State& state) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const long long processTicks = CpuTicks("/proc/self/stat") - processStart;
-        state.counters["process_cpu_%"] = 100.0 * processTicks / hz / wall;
-        const auto threadsEnd = ThreadTicks();
+        state.counters["process_cpu_%"] =
+            benchcpu::SharePercent(benchcpu::ProcessTicks() - processStart, wall);
+        const auto threadsEnd = benchcpu::ThreadTicks();
         std::vector<double> shares;
-        for (const auto& [tid, ticks] : threadsEnd) {
+        for (const auto& [tid, sample] : threadsEnd) {
             const auto it = threadsStart.find(tid);
-            const double share = 100.0 * (ticks - (it == threadsStart.end() ? 0 : it->second)) / hz / wall;
+            const double share = benchcpu::SharePercent(
+                sample.ticks - (it == threadsStart.end() ? 0 : it->second.ticks), wall);
             if (tid == getpid())
                 state.counters["ui_thread_cpu_%"] = share;
             else
@@ -176,7 +131,7 @@ void BM_LiveRun30s(benchmark::State& state) {
             state.counters["worker" + std::to_string(i) + "_cpu_%"] = shares[i];
         state.counters["frames_per_s"] = (views.repaints[kViewMain] - countStart) / wall;
         state.counters["rss_start_MiB"] = rssStart / 1024.0;
-        state.counters["rss_end_MiB"] = ResidentKiB() / 1024.0;
+        state.counters["rss_end_MiB"] = benchcpu::ResidentKiB() / 1024.0;
     }
     dlg->ExecCommand(kCmdFreeze);
     views.dlg = nullptr;

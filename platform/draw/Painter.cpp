@@ -6,6 +6,8 @@
 #include <cmath>
 #include <span>
 
+#include "platform/draw/LayoutCache.h"
+
 namespace draw {
 
 namespace {
@@ -33,30 +35,6 @@ void EllipsePath(cairo_t* cr, double cx, double cy, double rx, double ry) {
     cairo_new_sub_path(cr);
     cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
     cairo_restore(cr);
-}
-
-PangoLayout* MakeLayout(cairo_t* cr, const std::string& text, const Font& font, int wrapWidth) {
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
-    pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
-    cairo_font_options_destroy(options);
-    pango_layout_context_changed(layout);
-
-    PangoFontDescription* desc = pango_font_description_new();
-    pango_font_description_set_family(desc, font.face.c_str());
-    pango_font_description_set_absolute_size(desc, font.pixelSize * PANGO_SCALE);
-    pango_font_description_set_weight(desc, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_layout_set_font_description(layout, desc);
-    pango_font_description_free(desc);
-    if (wrapWidth > 0) {
-        pango_layout_set_width(layout, wrapWidth * PANGO_SCALE);
-        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-    }
-    pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
-    return layout;
 }
 
 TextSize LayoutSize(PangoLayout* layout) {
@@ -189,16 +167,16 @@ struct PlacedLayout {
 PlacedLayout PlaceLayout(cairo_t* cr, const Rect& rect, const std::string& utf8, const Font& font,
                          unsigned format) {
     const bool wrap = (format & kTextWordBreak) != 0;
-    PangoLayout* layout = MakeLayout(cr, utf8, font, wrap ? rect.Width() : -1);
-    if (!wrap && (format & kTextEndEllipsis)) {
-        pango_layout_set_width(layout, rect.Width() * PANGO_SCALE);
-        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-    }
+    LayoutSpec spec{utf8, font};
     if (wrap) {
-        pango_layout_set_alignment(layout, (format & kTextCenter)  ? PANGO_ALIGN_CENTER
-                                           : (format & kTextRight) ? PANGO_ALIGN_RIGHT
-                                                                   : PANGO_ALIGN_LEFT);
+        spec.wrapWidth = rect.Width();
+        spec.alignment = (format & kTextCenter)  ? PANGO_ALIGN_CENTER
+                         : (format & kTextRight) ? PANGO_ALIGN_RIGHT
+                                                 : PANGO_ALIGN_LEFT;
+    } else if (format & kTextEndEllipsis) {
+        spec.ellipsisWidth = rect.Width();
     }
+    PangoLayout* layout = KeptLayout(cr, spec);
     const TextSize size = LayoutSize(layout);
     double x = rect.left;
     if (!wrap && (format & kTextCenter))
@@ -229,7 +207,6 @@ TextSize Painter::DrawText(const Rect& rect, const std::string& utf8, const Font
     cairo_move_to(cr, placed.origin.x, placed.origin.y);
     pango_cairo_show_layout(cr, placed.layout);
     cairo_restore(cr);
-    g_object_unref(placed.layout);
     return placed.size;
 }
 
@@ -241,7 +218,6 @@ Rect TextBox(const Rect& rect, const std::string& utf8, const Font& font, unsign
     const PlacedLayout placed = PlaceLayout(cr, rect, utf8, font, format);
     PangoRectangle logical{};
     pango_layout_get_pixel_extents(placed.layout, nullptr, &logical);
-    g_object_unref(placed.layout);
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
     const int left = placed.origin.x + logical.x;
@@ -253,9 +229,9 @@ Rect TextBox(const Rect& rect, const std::string& utf8, const Font& font, unsign
 TextSize MeasureText(const std::string& utf8, const Font& font, int wrapWidth) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
     cairo_t* cr = cairo_create(surface);
-    PangoLayout* layout = MakeLayout(cr, utf8, font, wrapWidth);
-    const TextSize size = LayoutSize(layout);
-    g_object_unref(layout);
+    LayoutSpec spec{utf8, font};
+    spec.wrapWidth = wrapWidth;
+    const TextSize size = LayoutSize(KeptLayout(cr, spec));
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
     return size;

@@ -12,6 +12,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TORVIK_STRETCH_AVX2 1
+#endif
 
 namespace draw {
 
@@ -90,6 +94,79 @@ Axis MakeAxis(int srcLen, int dstLen) {
     return axis;
 }
 
+#if defined(TORVIK_STRETCH_AVX2)
+// The two-tap vertical pass over whole groups of eight pixels with the wider registers of
+// processors that have them: the same integer steps as the narrower loop, so the same
+// pixels. Returns the lanes done.
+__attribute__((target("avx2"))) int BlendTwoRowsAvx2(const int16_t* a, const int16_t* b, uint32_t weights,
+                                                     int lanes, uint32_t* out) {
+    const __m256i w = _mm256_set1_epi32(static_cast<int>(weights));
+    const __m256i r = _mm256_set1_epi32(1 << (kOutShift - 1));
+    const __m256i mask = _mm256_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 32 <= lanes; i += 32) {
+        __m256i packed[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i + 16 * h));
+            const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i + 16 * h));
+            const __m256i lo = _mm256_srai_epi32(
+                _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(va, vb), w), r), kOutShift);
+            const __m256i hi = _mm256_srai_epi32(
+                _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(va, vb), w), r), kOutShift);
+            packed[h] = _mm256_packs_epi32(lo, hi);  // lanes in order within each 128-bit half
+        }
+        // The byte pack interleaves the halves of its two inputs: put the four quarters back in order.
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(packed[0], packed[1]), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i / 4), _mm256_and_si256(bytes, mask));
+    }
+    return i;
+}
+
+// The two-tap horizontal pass over whole groups of four outputs whose two source pixels are
+// neighbours inside the row (all but the clamped last ones of an enlargement): each pair read
+// at once, its channels paired and weighted as the narrower loop does. Returns the outputs
+// done.
+__attribute__((target("avx2"))) int FilterTwoTapsAvx2(const uint32_t* in, int inWidth, const int32_t* index,
+                                                      const int16_t* weight, int outputs, int16_t* out) {
+    const __m256i round = _mm256_set1_epi32(1 << (kRowShift - 1));
+    const __m256i zero = _mm256_setzero_si256();
+    // Within each 128-bit half: the two pixels' blue, green, red and top bytes side by side.
+    const __m256i pairBytes = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1,
+                                               5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    const __m256i evenOutputs = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2);
+    const __m256i oddOutputs = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+    auto pair = [&](int k) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + index[2 * k])); };
+    int i = 0;
+    for (; i + 4 <= outputs; i += 4, index += 8, weight += 8) {
+        bool neighbours = index[6] + 1 < inWidth;
+        for (int k = 0; k < 4; ++k)
+            neighbours = neighbours && index[2 * k + 1] == index[2 * k] + 1;
+        if (!neighbours)
+            break;
+        const __m256i pixels =
+            _mm256_setr_m128i(_mm_unpacklo_epi64(pair(0), pair(1)), _mm_unpacklo_epi64(pair(2), pair(3)));
+        const __m256i paired = _mm256_shuffle_epi8(pixels, pairBytes);
+        // Outputs 0 and 2, and 1 and 3, as 16-bit lanes, each with its own weight pair.
+        const __m256i even = _mm256_unpacklo_epi8(paired, zero);
+        const __m256i odd = _mm256_unpackhi_epi8(paired, zero);
+        const __m256i w = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weight)));
+        const __m256i evenSums = _mm256_srai_epi32(
+            _mm256_add_epi32(_mm256_madd_epi16(even, _mm256_permutevar8x32_epi32(w, evenOutputs)), round),
+            kRowShift);
+        const __m256i oddSums = _mm256_srai_epi32(
+            _mm256_add_epi32(_mm256_madd_epi16(odd, _mm256_permutevar8x32_epi32(w, oddOutputs)), round),
+            kRowShift);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), _mm256_packs_epi32(evenSums, oddSums));
+    }
+    return i;
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 // Tables and row buffers for one pair of sizes, kept while that size is in use.
 struct Stretcher {
     int srcWidth = 0;
@@ -130,7 +207,15 @@ struct Stretcher {
         if (n == 2) {
             const __m128i zero = _mm_setzero_si128();
             const __m128i round = _mm_set1_epi32(1 << (kRowShift - 1));
-            for (int i = 0; i < dstWidth; ++i, index += 2, weight += 2) {
+            int i = 0;
+#if defined(TORVIK_STRETCH_AVX2)
+            if (HasAvx2()) {
+                i = FilterTwoTapsAvx2(in, srcWidth, index, weight, dstWidth, out);
+                index += 2 * i;
+                weight += 2 * i;
+            }
+#endif
+            for (; i < dstWidth; ++i, index += 2, weight += 2) {
                 const __m128i p0 = _mm_cvtsi32_si128(static_cast<int>(in[index[0]]));
                 const __m128i p1 = _mm_cvtsi32_si128(static_cast<int>(in[index[1]]));
                 // b0 b1 g0 g1 r0 r1 a0 a1 as 16-bit lanes, times w0 w1 pairwise.
@@ -172,9 +257,14 @@ struct Stretcher {
             const int16_t* a = Slot(std::min(first, srcHeight - 1) % n);
             const int16_t* b = Slot(std::min(first + 1, srcHeight - 1) % n);
             int i = 0;
+            const uint32_t weights = static_cast<uint32_t>(static_cast<uint16_t>(weight[0])) |
+                                     (static_cast<uint32_t>(weight[1]) << 16);
+#if defined(TORVIK_STRETCH_AVX2)
+            if (HasAvx2())
+                i = BlendTwoRowsAvx2(a, b, weights, lanes, out);
+#endif
 #if defined(__SSE2__)
-            const __m128i w = _mm_set1_epi32(static_cast<int>(static_cast<uint16_t>(weight[0]) |
-                                                              (static_cast<uint32_t>(weight[1]) << 16)));
+            const __m128i w = _mm_set1_epi32(static_cast<int>(weights));
             const __m128i r = _mm_set1_epi32(round);
             const __m128i mask = _mm_set1_epi32(0x00FFFFFF);
             for (; i + 16 <= lanes; i += 16) {

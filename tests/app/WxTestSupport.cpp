@@ -15,6 +15,7 @@
 
 #include "app/CameraPreviewWindow.h"
 #include "app/DrawnControl.h"
+#include "app/IdleWork.h"
 #include "app/MainViewWindow.h"
 #include "app/PictureWindow.h"
 #include "app/ThumbnailListBox.h"
@@ -75,6 +76,7 @@ public:
         ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display: run under xvfb-run";
         wxTheApp->CallOnInit();
         wxInitAllImageHandlers();
+        LimitIdleWork();  // as the viewer runs its event loop
         watchdog_ = std::make_unique<ModalWatchdog>();
         watchdog_->Start(250);
     }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "platform/draw/Painter.h"
 #include "tests/draw/PixelTestUtil.h"
 
@@ -96,4 +100,42 @@ TEST(Fonts, PanelAndButtonTextsTakeTheMainWindowsPointSizesAt96Dpi) {
     draw::DrawText(img, {0, 0, 120, 40}, "H", draw::FontFor(draw::FontRole::ButtonCaption), 0xFFFFFF,
                    draw::kTextCenter | draw::kTextVCenter);
     EXPECT_NEAR(InkBox(img, kBack).Height(), 17, 1);
+}
+
+// Layouts are kept per thread and drawn again: a text drawn among others that share its
+// string, font or rectangle must come out exactly as the same text drawn first on a thread
+// that has kept nothing.
+TEST(Text, ADrawFromAKeptLayoutMatchesAFreshOne) {
+    const draw::Font regular = draw::FontFor(draw::FontRole::DepthScaleLabel);
+    const draw::Font bold = draw::FontFor(draw::FontRole::DepthScaleFocus);
+    const draw::Font panel = draw::FontFor(draw::FontRole::PanelText);
+    const std::string longText = "Name: Maximiliana Wilhelmina Josephina Hohenzollern";
+    struct Case {
+        std::string text;
+        draw::Font font;
+        Rect rect;
+        unsigned format;
+    };
+    const std::vector<Case> cases = {
+        {"10", regular, {14, 10, 48, 28}, draw::kTextLeft | draw::kTextVCenter},
+        {"10", bold, {14, 10, 48, 34}, draw::kTextLeft | draw::kTextVCenter},
+        {"10", regular, {14, 10, 48, 28}, draw::kTextRight | draw::kTextVCenter},
+        {longText, panel, {10, 5, 160, 35}, draw::kTextLeft},
+        {longText, panel, {10, 5, 160, 35}, draw::kTextLeft | draw::kTextEndEllipsis},
+        {longText, panel, {10, 5, 120, 95}, draw::kTextWordBreak},
+        {longText, panel, {10, 5, 160, 95}, draw::kTextWordBreak},
+        {longText, panel, {10, 5, 160, 95}, draw::kTextWordBreak | draw::kTextCenter},
+    };
+    auto render = [](const Case& c) {
+        Image32 img(200, 100, kBack);
+        draw::DrawText(img, c.rect, c.text, c.font, 0xFFFFFF, c.format);
+        return img;
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < cases.size(); ++i) {
+            Image32 fresh;
+            std::thread([&] { fresh = render(cases[i]); }).join();
+            EXPECT_TRUE(render(cases[i]) == fresh) << "case " << i << " round " << round;
+        }
+    }
 }
