@@ -471,6 +471,15 @@ void KeepOpen(const uint16_t* unsure, int count, const uint32_t* address, const 
     }
 }
 
+// The pixels a kilobyte ahead: the hardware fetches ahead within a page only, and a frame's
+// first draw with new tables finds them in memory, not in the caches. (Past the tables' end a
+// fetch is harmless; the address is worked out as a number.)
+inline void PrefetchAhead(const uint32_t* address, const uint32_t* weights) {
+    constexpr uintptr_t kAhead = 1024;
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(address) + kAhead));
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(weights) + kAhead));
+}
+
 template <int Step>
 __attribute__((target("avx2"))) inline void RunWhole(const uint8_t* samples, int stride,
                                                      const uint32_t* address, const uint32_t* weights,
@@ -480,6 +489,7 @@ __attribute__((target("avx2"))) inline void RunWhole(const uint8_t* samples, int
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     int n = 0;
     for (; n + 16 <= count; n += 16) {
+        PrefetchAhead(address + n, weights + n);
         const __m256i v = EightWhole(samples, stride, address + n, weights + n);
         const __m256i w = EightWhole(samples, stride, address + n + 8, weights + n + 8);
         const __m256i words = _mm256_packus_epi32(v, w);
@@ -535,6 +545,7 @@ __attribute__((target("avx2"))) inline void RunSteps(const uint8_t* plane, int s
     for (int n = 0; n < count; n += 16) {
         int unsure0 = 0;
         int unsure1 = 0;
+        PrefetchAhead(address + n, weights + n);
         const __m256i v = EightSteps(plane, stride, address + n, weights + n, factor, last, allLast, unsure0);
         const __m256i w =
             EightSteps(plane, stride, address + n + 8, weights + n + 8, factor, last, allLast, unsure1);
@@ -600,6 +611,7 @@ __attribute__((target("avx2"))) inline void RunFixed(const uint8_t* hi, const ui
     for (int n = 0; n < count; n += 16) {
         int unsure0 = 0;
         int unsure1 = 0;
+        PrefetchAhead(address + n, weights + n);
         const __m256i v = EightFixed(hi, lo, stride, address + n, weights + n, unsure0);
         const __m256i w = EightFixed(hi, lo, stride, address + n + 8, weights + n + 8, unsure1);
         const __m256i words = _mm256_packus_epi32(v, w);
