@@ -13,7 +13,9 @@
 //                         the identity; FastPathPreset must be >= 1.5x faster
 //   DepthWalk/<probe>     twelve depths in turn, each set a frame period before its first frame
 //   DepthWalkNoWait/<probe>  the same, the first frame arriving before its tables could be
-//                         built ahead: it builds them itself (changed_ p99 of thread CPU <= 1.5 ms)
+//                         built: it is drawn row by row without them while the worker builds
+//                         them (frames_without_tables counts such frames)
+//                         (changed_ p99 of thread CPU <= 1.5 ms in both)
 // Extra cases with bench-only settings: FastPathWholeSamples (gain 50, contrast 50: whole
 // processed samples), FastPathSmoothed (contrast 60, frame correlation 0.3), OpenCvRemapFloat
 // (cv::remap with float maps) and the plain reference.
@@ -235,9 +237,9 @@ void FastPathSmoothed(benchmark::State& state, Geometry g) {
 // each (a preset row crossed brings its gain, contrast and STC). With `ahead`, the new depth
 // is set a frame period before its first frame arrives (the probe answers the command
 // first) and its tables are built ahead, untimed; without, the first frame comes before any
-// table could be built ahead (as when it arrives while the worker is still building, which
-// it does not wait for): it builds them itself. Frames right after a change are reported
-// apart ("changed_").
+// table was built (as when it arrives while the worker is still building, which it does not
+// wait for): it is drawn without them and has the worker build them. Frames right after a
+// change are reported apart ("changed_").
 void DepthWalk(benchmark::State& state, bool linear, bool ahead) {
     const std::string name =
         std::string(ahead ? "DepthWalk/" : "DepthWalkNoWait/") + (linear ? "linear" : "convex");
@@ -273,10 +275,11 @@ void DepthWalk(benchmark::State& state, bool linear, bool ahead) {
     }
     times.Report(state, name);
     changed.Report(state, name + " changed", "changed_");
+    state.counters["frames_without_tables"] = static_cast<double>(converter.FramesWithoutTables());
 }
 
-// The address tables of one depth built from nothing, as the first frame of a depth that was
-// not built ahead needs them.
+// The address tables of one depth built from nothing, as the worker builds them for a new
+// depth.
 void TableBuild(benchmark::State& state, Geometry g) {
     const FrameSettings s = SettingsFor(g);
     const ScanGeometry& geometry = s.geometry;

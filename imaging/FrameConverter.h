@@ -64,6 +64,9 @@ public:
     void WaitPrebuilt();
     // Address caches a conversion had to build itself, not ahead (tests).
     size_t TablesBuiltInFrame() const;
+    // Frames drawn row by row because their address cache was still under way (tests and
+    // benchmarks).
+    size_t FramesWithoutTables() const { return upsampled_.FramesWithoutTables(); }
 
 private:
     Int2D raw_;

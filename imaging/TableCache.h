@@ -1,8 +1,8 @@
 // The address caches of the last few keys (depth, probe, frame size), and a worker that
 // builds the caches of a key ahead of the first frame that needs them (a new depth or probe).
-// A frame that comes before they are ready builds them itself rather than wait. Any thread may ask for a
-// build ahead; the caches are taken by the image thread. Caches are read only once built, so threads may
-// share them.
+// Any thread may ask for a build ahead; the caches are taken by the image thread, which never
+// waits for the worker: it draws without them meanwhile, or builds them itself. Caches are
+// read only once built, so threads may share them.
 #pragma once
 
 #include <algorithm>
@@ -33,27 +33,36 @@ public:
     CTableCache& operator=(const CTableCache&) = delete;
 
     // Has the worker build the caches of this key unless they are kept or on their way.
-    void Prebuild(const Key& key) {
+    // False when no worker will: it could not be started.
+    bool Prebuild(const Key& key) {
         {
             std::lock_guard lock(mutex_);
-            if (stop_ || FindLocked(key) || PendingLocked(key))
-                return;
+            if (stop_)
+                return false;
+            if (FindLocked(key) || PendingLocked(key))
+                return true;
             queue_.push_back(key);
             if (!worker_.joinable()) {
                 try {
                     worker_ = std::thread([this] { Work(); });
                 } catch (const std::system_error&) {
                     queue_.clear();  // no worker: the image thread builds the caches itself
-                    return;
+                    return false;
                 }
             }
         }
         changed_.notify_all();
+        return true;
     }
 
-    // The caches of this key: kept ones at once, else built here. A frame never waits for
-    // the worker: on a busy machine the worker may not run for a long while, and a build
-    // here takes about a frame's time.
+    // The caches of this key if they are kept, else null.
+    std::shared_ptr<const Tables> Find(const Key& key) const {
+        std::lock_guard lock(mutex_);
+        return FindLocked(key);
+    }
+
+    // The caches of this key: kept ones at once, else built here. Never waits for the
+    // worker: on a busy machine the worker may not run for a long while.
     std::shared_ptr<const Tables> Get(const Key& key) {
         {
             std::lock_guard lock(mutex_);

@@ -131,10 +131,13 @@ __attribute__((target("avx2"))) inline int InRange(__m256d v, double bound = 107
     return _mm256_movemask_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(bound), _CMP_LT_OQ));
 }
 
+// Sample positions by a product with 1 / pps lie within two ulps of the formula's quotient:
+// the margin for positions below 2^16, a hundredfold, in 64ths of a sample.
+constexpr double kSampleMargin = 64.0 * 100.0 * (65536.0 * 4.5e-16 + 1e-12);
+
 struct ConvexConstants {
     double top, ppsInverse, lineScale, lineOffset;
-    double splitMargin;   // in 64ths of a line
-    double sampleMargin;  // in 64ths of a sample
+    double splitMargin;  // in 64ths of a line
     bool wideNotDrawn;
 };
 
@@ -209,7 +212,7 @@ __attribute__((target("avx2"), always_inline)) inline void ConvexEight(int dx0, 
     const int knownRight = LineSplit(a, k, right);
     const int knownLeft = LineSplit(_mm256_sub_pd(_mm256_setzero_pd(), a), k, left);
     FourSplit sp;
-    const int sampleKnown = NearSplit(sample, k.sampleMargin, sp);
+    const int sampleKnown = NearSplit(sample, kSampleMargin, sp);
     const int outside = k.wideNotDrawn ? ~inAnchors & 0xF : 0;
 
     // Beyond the anchors the line is -1 (certainly outside) or left to the plain formulas.
@@ -256,24 +259,27 @@ __attribute__((target("avx2"))) void ConvexRow(int y, const ConvexConstants& k, 
     plain[0] |= 1;
 }
 
-// The sample positions of a row of a convex image (the formula's operations: exact), the
-// line positions left alone; pixels whose position is out of the split's range get their bit
-// in `plain`. Pixel 0 (dx = -240) has no mirror image and is always left to `plain`.
-__attribute__((target("avx2"))) void ConvexSampleRow(int y, double top, double pps, UpsampledCellRow& row,
-                                                     uint64_t* plain) {
+// The sample positions of a row of a convex image by a product with 1 / pps, the line
+// positions left alone. Pixels whose split the product leaves open, or out of the split's
+// range, get their bit in `plain`; so does pixel 0 (dx = -240), which has no mirror image.
+__attribute__((target("avx2"))) void ConvexSampleRow(int y, double top, double ppsInverse,
+                                                     UpsampledCellRow& row, uint64_t* plain) {
     const __m256d y2 = _mm256_set1_pd(static_cast<double>(y) * y);
     auto mirrored = [](__m128i v) { return _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3)); };
+    __m256d dx = _mm256_setr_pd(0.0, 1.0, 2.0, 3.0);
     for (int dx0 = 0; dx0 < 240; dx0 += 4) {
-        const __m256d dx = _mm256_setr_pd(dx0, dx0 + 1, dx0 + 2, dx0 + 3);
         const __m256d r = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), y2));
-        const __m256d sample = _mm256_div_pd(_mm256_sub_pd(r, _mm256_set1_pd(top)), _mm256_set1_pd(pps));
-        const FourSplit sp = SplitFour(sample);
+        dx = _mm256_add_pd(dx, _mm256_set1_pd(4.0));
+        const __m256d sample =
+            _mm256_mul_pd(_mm256_sub_pd(r, _mm256_set1_pd(top)), _mm256_set1_pd(ppsInverse));
+        FourSplit sp;
+        const int known = NearSplit(sample, kSampleMargin, sp);
         Store(row.sampleWhole.data() + 240 + dx0, sp.whole);
         Store(row.sampleFrac.data() + 240 + dx0, sp.frac64);
         Store(row.sampleWhole.data() + 237 - dx0, mirrored(sp.whole));
         Store(row.sampleFrac.data() + 237 - dx0, mirrored(sp.frac64));
-        for (int out = ~InRange(sample) & 0xF; out != 0; out &= out - 1) {
-            const int lane = __builtin_ctz(static_cast<unsigned>(out));
+        for (int open = ~known & 0xF; open != 0; open &= open - 1) {
+            const int lane = __builtin_ctz(static_cast<unsigned>(open));
             for (const int x : {240 + dx0 + lane, 240 - dx0 - lane})
                 plain[x / 64] |= uint64_t{1} << (x % 64);
         }
@@ -341,7 +347,7 @@ void CUpsampledCellRows::Fill(int y, UpsampledCellRow& row) const {
         row.sharedLineWhole = lines_->whole.data() + at;
         row.sharedLineFrac = lines_->frac64.data() + at;
         uint64_t plain[(kImageSize + 63) / 64] = {};
-        ConvexSampleRow(y, g_.topOffset, g_.pixelsPerSample, row, plain);
+        ConvexSampleRow(y, g_.topOffset, 1.0 / g_.pixelsPerSample, row, plain);
         for (int w = 0; w < (kImageSize + 63) / 64; ++w) {
             for (uint64_t bits = plain[w]; bits != 0; bits &= bits - 1) {
                 const int x = w * 64 + __builtin_ctzll(bits);
@@ -357,12 +363,9 @@ void CUpsampledCellRows::Fill(int y, UpsampledCellRow& row) const {
         // against the formula's (a few ulps of positions below 2^16), with a hundredfold margin.
         const double lineScale = kDegreesPerRadian / fov * samples;
         const double margin = 64.0 * 100.0 * (kArcsineSlack * std::abs(lineScale) + 1e-10);
-        // The sample positions: a product for the quotient, within two ulps of positions
-        // below 2^16, with the same margin.
-        const double sampleMargin = 64.0 * 100.0 * (65536.0 * 4.5e-16 + 1e-12);
-        const ConvexConstants k{
-            g_.topOffset, 1.0 / g_.pixelsPerSample, lineScale, fov / 2 / fov * samples, margin, sampleMargin,
-            wideNotDrawn_};
+        const ConvexConstants k{g_.topOffset, 1.0 / g_.pixelsPerSample,
+                                lineScale,    fov / 2 / fov * samples,
+                                margin,       wideNotDrawn_};
         uint64_t plain[(kImageSize + 63) / 64] = {};
         ConvexRow(y, k, row, plain);
         for (int w = 0; w < (kImageSize + 63) / 64; ++w) {

@@ -1,13 +1,12 @@
 #include "imaging/UpsampledConverter.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "imaging/CpuFeatures.h"
 #include "imaging/Transpose16.h"
-#include "imaging/UpsampledCells.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -15,348 +14,6 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
-
-namespace {
-
-constexpr size_t kWholePad = 16;
-
-// The whole-number form of the taps (see UpsampledTables): per upsampled row its first line
-// and weight in 8ths. Empty when a row does not fit it.
-struct WholeRows {
-    int stride = 0;
-    std::vector<int> first;
-    std::vector<int> eighths;
-    std::vector<int32_t> packed;  // first | eighths << 16, read eight at a time
-};
-
-WholeRows PrepareWholeForm(const UpsampledTables& t, int samples, int lines) {
-    WholeRows w;
-    const int stride = (lines + 4 + 15) / 16 * 16;  // lines L .. L + 3 exist for L up to the zero line
-    if (static_cast<int64_t>(samples) * stride >= (int64_t{1} << 24))
-        return w;
-    const int toEighths = 8 / t.k;
-    w.first.resize(static_cast<size_t>(samples));
-    w.eighths.resize(static_cast<size_t>(samples));
-    for (int r = 0; r < samples; ++r) {
-        const UpsampledTables::UpRow& row = t.rows[r];
-        const int q = static_cast<int>(row.q);
-        // Row r = line L + (line L + 1 - line L) x q / k; with q = 0 the second line has no weight.
-        if (row.offsetA % samples != 0 || (q != 0 && row.offsetB != row.offsetA + samples))
-            return WholeRows{};
-        w.first[r] = row.offsetA / samples;
-        w.eighths[r] = q * toEighths;
-    }
-    if (lines > 0xFFFF)
-        return WholeRows{};
-    w.packed.resize(static_cast<size_t>(samples));
-    for (int r = 0; r < samples; ++r)
-        w.packed[r] = w.first[r] | w.eighths[r] << 16;
-    w.stride = stride;
-    return w;
-}
-
-// Where a row's taps go: the taps, and their whole-number form while it fits.
-struct TapWriter {
-    UpsampledTables::Tap* tap;
-    uint32_t* address;
-    uint32_t* weights;
-    bool wholeFits;
-};
-
-// One drawn pixel.
-inline void EmitOne(const UpsampledCellRow& c, const UpsampledCellRow& below, int x, const WholeRows& whole,
-                    TapWriter& out) {
-    const UpsampledTables::Tap tap{
-        static_cast<uint16_t>(c.LineWhole()[x]), static_cast<uint16_t>(c.sampleWhole[x]),
-        static_cast<uint8_t>(c.LineFrac()[x]),   static_cast<uint8_t>(below.LineFrac()[x]),
-        static_cast<uint8_t>(c.sampleFrac[x]),   0};
-    *out.tap++ = tap;
-    if (out.wholeFits) {
-        const int d = whole.first[tap.i + 1] - whole.first[tap.i];
-        out.wholeFits = d == 0 || d == 1;
-        *out.address++ = static_cast<uint32_t>(tap.j * whole.stride + whole.first[tap.i]) |
-                         static_cast<uint32_t>(tap.fj) << 24 | static_cast<uint32_t>(d) << 31;
-        *out.weights++ = static_cast<uint32_t>(tap.fi) | static_cast<uint32_t>(whole.eighths[tap.i]) << 8 |
-                         static_cast<uint32_t>(tap.fiNext) << 16 |
-                         static_cast<uint32_t>(whole.eighths[tap.i + 1]) << 24;
-    }
-}
-
-inline bool Drawn(const UpsampledCellRow& c, int x, int samples) {
-    return static_cast<unsigned>(c.LineWhole()[x]) <= static_cast<unsigned>(samples - 2) &&
-           static_cast<unsigned>(c.sampleWhole[x]) <= static_cast<unsigned>(samples - 2);
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-// For each of the 256 masks of eight lanes, the lanes that are set, first.
-const std::array<std::array<int, 8>, 256>& CompressOrder() {
-    static const std::array<std::array<int, 8>, 256> order = [] {
-        std::array<std::array<int, 8>, 256> o{};
-        for (int mask = 0; mask < 256; ++mask) {
-            int n = 0;
-            for (int lane = 0; lane < 8; ++lane) {
-                if (mask >> lane & 1)
-                    o[mask][n++] = lane;
-            }
-            for (int lane = 0; n < 8; ++lane)
-                o[mask][n++] = lane;
-        }
-        return o;
-    }();
-    return order;
-}
-
-// Eight pixels at a time: the drawn ones' taps and whole-number form written one after
-// another (eight written each time, the pointers moved by the drawn count).
-__attribute__((target("avx2"))) void EmitRowAvx2(const UpsampledCellRow& c, const UpsampledCellRow& below,
-                                                 int samples, const WholeRows& whole, const int32_t* packed,
-                                                 TapWriter& out, uint64_t* drawnBits) {
-    const auto& order = CompressOrder();
-    const __m256i limit = _mm256_set1_epi32(samples - 2);
-    const __m256i stride = _mm256_set1_epi32(whole.stride);
-    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
-    bool fits = out.wholeFits;
-    for (int x = 0; x < kImageSize; x += 8) {
-        const __m256i lw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.LineWhole() + x));
-        const __m256i sw = _mm256_load_si256(reinterpret_cast<const __m256i*>(c.sampleWhole.data() + x));
-        const __m256i drawn = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(lw, limit), limit),
-                                               _mm256_cmpeq_epi32(_mm256_max_epu32(sw, limit), limit));
-        const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(drawn));
-        if (mask == 0)
-            continue;
-        drawnBits[x / 64] |= static_cast<uint64_t>(mask) << (x % 64);
-        const __m256i lf = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.LineFrac() + x));
-        const __m256i sf = _mm256_load_si256(reinterpret_cast<const __m256i*>(c.sampleFrac.data() + x));
-        const __m256i fn = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below.LineFrac() + x));
-        const __m256i pick = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(order[mask].data()));
-        const int count = __builtin_popcount(static_cast<unsigned>(mask));
-        // Taps: i | j << 16, then fi | fiNext << 8 | fj << 16, interleaved.
-        const __m256i tapLo =
-            _mm256_permutevar8x32_epi32(_mm256_or_si256(lw, _mm256_slli_epi32(sw, 16)), pick);
-        const __m256i tapHi = _mm256_permutevar8x32_epi32(
-            _mm256_or_si256(_mm256_or_si256(lf, _mm256_slli_epi32(fn, 8)), _mm256_slli_epi32(sf, 16)), pick);
-        const __m256i t0 = _mm256_unpacklo_epi32(tapLo, tapHi);
-        const __m256i t1 = _mm256_unpackhi_epi32(tapLo, tapHi);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.tap), _mm256_permute2x128_si256(t0, t1, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.tap + 4), _mm256_permute2x128_si256(t0, t1, 0x31));
-        out.tap += count;
-        if (fits) {
-            // Drawn lanes have 0 <= i <= samples - 2; the others read row 0.
-            const __m256i i = _mm256_and_si256(lw, drawn);
-            const __m256i here = _mm256_i32gather_epi32(packed, i, 4);
-            const __m256i next = _mm256_i32gather_epi32(packed + 1, i, 4);
-            const __m256i firstHere = _mm256_and_si256(here, low16);
-            const __m256i d = _mm256_sub_epi32(_mm256_and_si256(next, low16), firstHere);
-            const __m256i bad = _mm256_and_si256(
-                drawn, _mm256_andnot_si256(_mm256_cmpeq_epi32(d, _mm256_setzero_si256()),
-                                           _mm256_xor_si256(_mm256_cmpeq_epi32(d, _mm256_set1_epi32(1)),
-                                                            _mm256_set1_epi32(-1))));
-            fits = _mm256_testz_si256(bad, bad);
-            const __m256i address =
-                _mm256_or_si256(_mm256_or_si256(_mm256_add_epi32(_mm256_mullo_epi32(sw, stride), firstHere),
-                                                _mm256_slli_epi32(sf, 24)),
-                                _mm256_slli_epi32(d, 31));
-            const __m256i weights =
-                _mm256_or_si256(_mm256_or_si256(lf, _mm256_slli_epi32(_mm256_srli_epi32(here, 16), 8)),
-                                _mm256_or_si256(_mm256_slli_epi32(fn, 16),
-                                                _mm256_slli_epi32(_mm256_srli_epi32(next, 16), 24)));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.address),
-                                _mm256_permutevar8x32_epi32(address, pick));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.weights),
-                                _mm256_permutevar8x32_epi32(weights, pick));
-            out.address += count;
-            out.weights += count;
-        }
-    }
-    out.wholeFits = fits;
-}
-#endif
-
-// The runs of set bits of a row of pixels.
-void AppendRuns(const uint64_t* bits, int displayRow, std::vector<UpsampledTables::Run>& runs) {
-    constexpr int kWords = (kImageSize + 63) / 64;
-    auto nextBit = [&](int from, bool set) {
-        for (int w = from / 64; w < kWords; ++w) {
-            uint64_t word = set ? bits[w] : ~bits[w];
-            if (w == from / 64)
-                word &= ~uint64_t{0} << (from % 64);
-            if (word != 0)
-                return std::min(w * 64 + __builtin_ctzll(word), kImageSize);
-        }
-        return kImageSize;
-    };
-    for (int x = nextBit(0, true); x < kImageSize;) {
-        const int end = nextBit(x, false);
-        runs.push_back(
-            {static_cast<uint16_t>(displayRow), static_cast<uint16_t>(x), static_cast<uint32_t>(end - x)});
-        x = end < kImageSize ? nextBit(end, true) : kImageSize;
-    }
-}
-
-// The drawn pixels of a row: their taps in order, and the row's drawn pixels as bits.
-void EmitRow(const UpsampledCellRow& c, const UpsampledCellRow& below, int samples, const WholeRows& whole,
-             TapWriter& out, uint64_t* drawnBits) {
-#if defined(__x86_64__) && defined(__GNUC__)
-    if (HaveAvx2() && (!out.wholeFits || !whole.packed.empty())) {
-        EmitRowAvx2(c, below, samples, whole, whole.packed.data(), out, drawnBits);
-        return;
-    }
-#endif
-    for (int x = 0; x < kImageSize; ++x) {
-        if (Drawn(c, x, samples)) {
-            drawnBits[x / 64] |= uint64_t{1} << (x % 64);
-            EmitOne(c, below, x, whole, out);
-        }
-    }
-}
-
-}  // namespace
-
-UpsampledKey MakeUpsampledKey(const ScanGeometry& geometry, const DepthGeometry& depth, int samples,
-                              int lines) {
-    return UpsampledKey{geometry.probeType,
-                        samples,
-                        lines,
-                        geometry.firstSample,
-                        geometry.spacingFlag,
-                        geometry.sampleSpacing,
-                        geometry.fieldOfView,
-                        depth};
-}
-
-UpsampledCellGeometry CellGeometryOf(const UpsampledKey& key) {
-    UpsampledCellGeometry cells;
-    const DepthGeometry& depth = key.depth;
-    cells.convex = key.probeType == ProbeTypeConvex;
-    cells.samples = key.samples;
-    cells.fieldOfView = key.fieldOfView;
-    const double ppm = depth.pixelsPerMm;
-    cells.pixelsPerSample = key.spacingFlag ? key.sampleSpacing * ppm : depth.depth * ppm / key.samples;
-    cells.topOffset = depth.topOffset;
-    cells.linearWidthPx = depth.linearWidthPx;
-    cells.leftMargin = depth.leftMargin;
-    return cells;
-}
-
-std::shared_ptr<const UpsampledTables> BuildUpsampledTables(const UpsampledKey& key) {
-    using UpRow = UpsampledTables::UpRow;
-    using Tap = UpsampledTables::Tap;
-    auto built = std::make_shared<UpsampledTables>();
-    UpsampledTables& t = *built;
-    const int samples = key.samples;
-    const int lines = key.lines;
-    const DepthGeometry& depth = key.depth;
-    t.rows.assign(1, UpRow{0, 0, 0.0});
-    t.k = lines > 0 ? samples / lines : 0;
-    const bool convex = key.probeType == ProbeTypeConvex;
-    if ((t.k != 4 && t.k != 8) || samples > 65535 || !(convex || key.probeType == ProbeTypeLinear))
-        return built;
-    const int k = t.k;
-
-    // Upsampled row r: line l centred on row l x k + k/2; the first and last k/2 rows repeat
-    // the end lines; rows past lines x k (when samples is larger) read the zero line behind
-    // the last line.
-    const int half = k / 2;
-    const int upRows = lines * k;
-    auto at = [samples](int line) { return line * samples; };
-    t.rows.resize(static_cast<size_t>(samples));
-    for (int r = 0; r < samples; ++r) {
-        if (r < half) {
-            t.rows[r] = {at(0), at(0), 0.0};
-        } else if (r < upRows - half) {
-            const int l = (r - half) / k;
-            t.rows[r] = {at(l), at(l + 1), static_cast<double>((r - half) % k)};
-        } else if (r < upRows) {
-            t.rows[r] = {at(lines - 1), at(lines - 1), 0.0};
-        } else {
-            t.rows[r] = {at(lines), at(lines), 0.0};
-        }
-    }
-
-    t.weights.resize(static_cast<size_t>(samples));
-    for (int r = 0; r < samples; ++r) {
-        const double w0 = t.rows[r].q / k;
-        const double w1 = r + 1 < samples ? t.rows[r + 1].q / k : 0.0;
-        t.weights[r] = {{w0, w0, w1, w1}};
-    }
-    t.quads.resize(static_cast<size_t>(samples));
-    for (int r = 0; r < samples; ++r) {
-        const UpRow& next = t.rows[std::min(r + 1, samples - 1)];
-        t.quads[r] = {{t.rows[r].offsetA, t.rows[r].offsetB, next.offsetA, next.offsetB}};
-    }
-
-    const CUpsampledCellRows positions(CellGeometryOf(key));
-
-    WholeRows whole = PrepareWholeForm(t, samples, lines);
-    bool wholeFits = whole.stride > 0;
-
-    // Rows y of the apex coordinates with y < image bottom; row y shows on display row
-    // y - image top - 1. The line fraction for sample j + 1 comes from the row below (the
-    // last row uses row trunc(image bottom - 1)).
-    const int yEnd = std::clamp(TruncToInt(std::ceil(depth.imageBottom)), 0, kCacheRows);
-    const int yStart = std::max(0, depth.imageTop + 1);
-    const int yLastAlt = TruncToInt(depth.imageBottom - 1.0);
-    auto rows = std::make_unique<UpsampledCellRow[]>(2);
-    UpsampledCellRow* current = &rows[0];
-    UpsampledCellRow* below = &rows[1];
-    // Sized for every pixel first (and a row's worth more for whole vectors written past the
-    // end) and cut to the drawn ones at the end.
-    const size_t most = static_cast<size_t>(kImageSize) * static_cast<size_t>(std::max(yEnd - yStart, 0));
-    t.taps.resize(most + kWholePad);
-    t.wholeAddress.resize(wholeFits ? most + kWholePad : 0);
-    t.wholeWeights.resize(wholeFits ? most + kWholePad : 0);
-    TapWriter out{t.taps.data(), t.wholeAddress.data(), t.wholeWeights.data(), wholeFits};
-    if (yStart < yEnd)
-        positions.Fill(yStart, *current);
-    for (int y = yStart; y < yEnd; ++y) {
-        // The last row's neighbour lies above it: all its pixels as the formulas give them.
-        if (y + 1 < yEnd) {
-            positions.Fill(y + 1, *below);
-        } else {
-            positions.FillPlain(yLastAlt, *below);
-        }
-        const int displayRow = y - depth.imageTop - 1;
-        if (displayRow >= 0 && displayRow < kImageSize) {
-            uint64_t drawnBits[(kImageSize + 63) / 64] = {};
-            EmitRow(*current, *below, samples, whole, out, drawnBits);
-            // The row's runs of drawn pixels.
-            AppendRuns(drawnBits, displayRow, t.runs);
-        }
-        std::swap(current, below);
-    }
-    wholeFits = out.wholeFits;
-    Tap* tapOut = out.tap;
-    t.valid = true;
-    const size_t drawn = static_cast<size_t>(tapOut - t.taps.data());
-    t.taps.resize(drawn);
-    if (wholeFits) {
-        // Sixteen taps more, reading sample 0: a run's last pixels are drawn sixteen at a time too.
-        t.wholeAddress.resize(drawn + kWholePad);
-        t.wholeWeights.resize(drawn + kWholePad);
-        std::fill(t.wholeAddress.begin() + static_cast<ptrdiff_t>(drawn), t.wholeAddress.end(), 0u);
-        std::fill(t.wholeWeights.begin() + static_cast<ptrdiff_t>(drawn), t.wholeWeights.end(), 0u);
-        t.wholeStride = whole.stride;
-    } else {
-        t.wholeAddress = {};
-        t.wholeWeights = {};
-    }
-    return built;
-}
-
-// ---------------------------------------------------------------- drawing
-
-CUpsampledConverter::CUpsampledConverter(std::shared_ptr<CUpsampledTableCache> cache)
-    : cache_(std::move(cache)) {}
-
-bool CUpsampledConverter::Prepare(const ScanGeometry& geometry, const DepthGeometry& depth, int samples,
-                                  int lines) {
-    const UpsampledKey key = MakeUpsampledKey(geometry, depth, samples, lines);
-    if (!tables_ || !(key_ == key)) {
-        key_ = key;
-        tables_ = cache_ ? cache_->Get(key) : BuildUpsampledTables(key);
-    }
-    return tables_->valid;
-}
 
 namespace {
 
@@ -371,20 +28,21 @@ struct TableView {
 };
 
 // One drawn pixel's value before the gamma table, from its samples j and j + 1 of lines a
-// and b of upsampled rows i (a0, b0) and i + 1 (a1, b1).
+// and b of upsampled rows i (a0, b0) and i + 1 (a1, b1), the row weights w (w0, w0, w1, w1)
+// and the line fractions for samples j (fi) and j + 1 (fn) and the sample fraction fj.
 inline int PixelOf(const double* a0, const double* b0, const double* a1, const double* b1, const double* w,
-                   const Tap& tap, const double* frac) {
+                   double fi, double fn, double fj) {
 #if defined(__SSE2__)
     // Lanes: sample j and sample j + 1 of upsampled rows i and i + 1.
     const __m128d u0 = _mm_add_pd(_mm_loadu_pd(a0),
                                   _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(b0), _mm_loadu_pd(a0)), _mm_load_pd(w)));
     const __m128d u1 = _mm_add_pd(
         _mm_loadu_pd(a1), _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(b1), _mm_loadu_pd(a1)), _mm_load_pd(w + 2)));
-    const __m128d f = _mm_set_pd(frac[tap.fiNext], frac[tap.fi]);
+    const __m128d f = _mm_set_pd(fn, fi);
     const __m128d a = _mm_add_pd(u0, _mm_mul_pd(f, _mm_sub_pd(u1, u0)));  // [a, b]
     const __m128d b = _mm_unpackhi_pd(a, a);
     // v = a + fj (b - a), clamped to 0..255 without branches.
-    __m128d v = _mm_add_sd(a, _mm_mul_sd(_mm_set_sd(frac[tap.fj]), _mm_sub_sd(b, a)));
+    __m128d v = _mm_add_sd(a, _mm_mul_sd(_mm_set_sd(fj), _mm_sub_sd(b, a)));
     v = _mm_min_sd(_mm_max_sd(v, _mm_setzero_pd()), _mm_set_sd(255.0));
     return _mm_cvttsd_si32(v);
 #else
@@ -393,36 +51,45 @@ inline int PixelOf(const double* a0, const double* b0, const double* a1, const d
     };
     const double u00 = up(a0, b0, w[0], 0), u01 = up(a0, b0, w[0], 1), u10 = up(a1, b1, w[2], 0),
                  u11 = up(a1, b1, w[2], 1);
-    const double a = u00 + frac[tap.fi] * (u10 - u00);
-    const double b = u01 + frac[tap.fiNext] * (u11 - u01);
-    double v = a + frac[tap.fj] * (b - a);
+    const double a = u00 + fi * (u10 - u00);
+    const double b = u01 + fn * (u11 - u01);
+    double v = a + fj * (b - a);
     v = v < 0.0 ? 0.0 : (v > 255.0 ? 255.0 : v);
     return static_cast<int>(v);
 #endif
 }
 
-inline int PixelValue(const double* work, TableView t, const Tap& tap, const double* frac) {
+inline int PixelValue(const double* work, TableView t, const Tap& tap) {
     const UpsampledTables::UpRow& r0 = t.rows[tap.i];
     const UpsampledTables::UpRow& r1 = t.rows[tap.i + 1];
     const int j = tap.j;
+    // f / 64 is exact.
     return PixelOf(work + r0.offsetA + j, work + r0.offsetB + j, work + r1.offsetA + j, work + r1.offsetB + j,
-                   t.weights[tap.i].w, tap, frac);
+                   t.weights[tap.i].w, tap.fi / 64.0, tap.fiNext / 64.0, tap.fj / 64.0);
 }
 
-// The same from samples given one by one (line, sample) by `exact`; a line's offset in the
-// work block is line x samples.
-template <typename Exact>
-int PixelValueOf(const Exact& exact, int samples, TableView t, const Tap& tap, const double* frac) {
-    const UpsampledTables::UpRow& r0 = t.rows[tap.i];
-    const UpsampledTables::UpRow& r1 = t.rows[tap.i + 1];
-    const int j = tap.j;
+// The same for a pixel in the whole-number form, from samples given one by one (line,
+// sample) by `sample`, 0 past the lines. Row i reads lines L and L + 1 with weight q0 / 8,
+// row i + 1 lines L + d and L + d + 1 with q1 / 8: the lines and weights of the rows (q / k
+// and q0 / 8 are the same number, and a line of no weight adds nothing).
+template <typename Sample>
+int WholeFormValue(const Sample& sample, int stride, uint32_t address, uint32_t weights) {
+    const int offset = static_cast<int>(address & 0xFFFFFF);
+    const int j = offset / stride;
+    const int first = offset % stride;
+    const int d = static_cast<int>(address >> 31);
+    const int line[4] = {first, first + 1, first + d, first + d + 1};
     double v[4][2];
-    const int32_t offsets[4] = {r0.offsetA, r0.offsetB, r1.offsetA, r1.offsetB};
     for (int k = 0; k < 4; ++k) {
-        v[k][0] = exact(offsets[k] / samples, j);
-        v[k][1] = exact(offsets[k] / samples, j + 1);
+        v[k][0] = sample(line[k], j);
+        v[k][1] = sample(line[k], j + 1);
     }
-    return PixelOf(v[0], v[1], v[2], v[3], t.weights[tap.i].w, tap, frac);
+    const double q0 = static_cast<int>(weights >> 8 & 0xFF) / 8.0;
+    const double q1 = static_cast<int>(weights >> 24) / 8.0;
+    alignas(16) const double w[4] = {q0, q0, q1, q1};
+    return PixelOf(v[0], v[1], v[2], v[3], w, static_cast<int>(weights & 0xFF) / 64.0,
+                   static_cast<int>(weights >> 16 & 0xFF) / 64.0,
+                   static_cast<int>(address >> 24 & 0x3F) / 64.0);
 }
 
 template <typename Value>
@@ -539,9 +206,9 @@ __attribute__((target("avx2"))) inline __m128i FourValues(const LineStarts* star
 template <int Step>
 __attribute__((target("avx2"))) inline void RunAvx2(const LineStarts* starts,
                                                     const UpsampledTables::RowWeights* weights,
-                                                    const double* work, TableView view, const double* frac,
-                                                    const uint8_t* g, bool identity, const Tap* tap,
-                                                    const Tap* end, uint8_t* out) {
+                                                    const double* work, TableView view, const uint8_t* g,
+                                                    bool identity, const Tap* tap, const Tap* end,
+                                                    uint8_t* out) {
     alignas(32) uint8_t values[kImageSize + 8];
     const int count = static_cast<int>(end - tap);
     int n = 0;
@@ -552,13 +219,13 @@ __attribute__((target("avx2"))) inline void RunAvx2(const LineStarts* starts,
         _mm_storel_epi64(reinterpret_cast<__m128i*>(values + n), _mm_packus_epi16(words, words));
     }
     for (; n < count; ++n)
-        values[n] = static_cast<uint8_t>(PixelValue(work, view, tap[n], frac));
+        values[n] = static_cast<uint8_t>(PixelValue(work, view, tap[n]));
     WriteRun<Step>(values, count, g, identity, out);
 }
 
 __attribute__((target("avx2"))) void DrawRunsAvx2(const double* work, const UpsampledTables& t,
                                                   const GammaTable& gamma, bool invert, Image8& image,
-                                                  const double* frac, std::vector<LineStarts>& starts) {
+                                                  std::vector<LineStarts>& starts) {
     starts.resize(t.quads.size());
     for (size_t r = 0; r < t.quads.size(); ++r) {
         for (int k = 0; k < 4; ++k)
@@ -574,12 +241,12 @@ __attribute__((target("avx2"))) void DrawRunsAvx2(const double* work, const Upsa
         uint8_t* dst = image.Row(run.row);
         const Tap* end = tap + run.count;
         if (!invert) {
-            RunAvx2<1>(s, weights, work, view, frac, g, identity, tap, end, dst + run.x0);
+            RunAvx2<1>(s, weights, work, view, g, identity, tap, end, dst + run.x0);
         } else if (run.x0 == 0) {
             // Column x goes to 480 - x; source column 0 has no place.
-            RunAvx2<-1>(s, weights, work, view, frac, g, identity, tap + 1, end, dst + kImageSize - 1);
+            RunAvx2<-1>(s, weights, work, view, g, identity, tap + 1, end, dst + kImageSize - 1);
         } else {
-            RunAvx2<-1>(s, weights, work, view, frac, g, identity, tap, end, dst + (kImageSize - run.x0));
+            RunAvx2<-1>(s, weights, work, view, g, identity, tap, end, dst + (kImageSize - run.x0));
         }
         tap = end;
     }
@@ -662,51 +329,6 @@ __attribute__((target("avx2"))) inline __m256i EightWhole(const uint8_t* samples
     return _mm256_srli_epi32(EightScaled(samples, stride, LoadEightTaps(address, weights)), 15);
 }
 
-template <int Step>
-__attribute__((target("avx2"))) inline void RunWhole(const uint8_t* samples, int stride,
-                                                     const uint32_t* address, const uint32_t* weights,
-                                                     int count, const uint8_t* g, bool identity,
-                                                     uint8_t* out) {
-    alignas(32) uint8_t values[kImageSize + 16];
-    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    int n = 0;
-    for (; n + 16 <= count; n += 16) {
-        const __m256i v = EightWhole(samples, stride, address + n, weights + n);
-        const __m256i w = EightWhole(samples, stride, address + n + 8, weights + n + 8);
-        const __m256i words = _mm256_packus_epi32(v, w);
-        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, words), order);
-        _mm_store_si128(reinterpret_cast<__m128i*>(values + n), _mm256_castsi256_si128(bytes));
-    }
-    for (; n < count; ++n)
-        values[n] = static_cast<uint8_t>(WholeValue(samples, stride, address[n], weights[n]));
-    WriteRun<Step>(values, count, g, identity, out);
-}
-
-__attribute__((target("avx2"))) void DrawRunsWhole(const uint8_t* samples, const UpsampledTables& t,
-                                                   const GammaTable& gamma, bool invert, Image8& image) {
-    const int stride = t.wholeStride;
-    const uint8_t* g = gamma.data();
-    const bool identity = gamma == IdentityGammaTable();
-    const uint32_t* address = t.wholeAddress.data();
-    const uint32_t* weights = t.wholeWeights.data();
-    size_t n = 0;
-    for (const Run& run : t.runs) {
-        uint8_t* dst = image.Row(run.row);
-        const int count = static_cast<int>(run.count);
-        if (!invert) {
-            RunWhole<1>(samples, stride, address + n, weights + n, count, g, identity, dst + run.x0);
-        } else if (run.x0 == 0) {
-            // Column x goes to 480 - x; source column 0 has no place.
-            RunWhole<-1>(samples, stride, address + n + 1, weights + n + 1, count - 1, g, identity,
-                         dst + kImageSize - 1);
-        } else {
-            RunWhole<-1>(samples, stride, address + n, weights + n, count, g, identity,
-                         dst + (kImageSize - run.x0));
-        }
-        n += run.count;
-    }
-}
-
 // ---- the steps of the depth presets: value = step x c, exact where it decides the pixel
 
 // Eight pixels for samples given as steps n with value min(n x c, 255). N, the exact
@@ -744,81 +366,6 @@ __attribute__((target("avx2"))) inline __m256i EightSteps(const uint8_t* plane, 
         _mm256_or_si256(clamped, _mm256_xor_si256(_mm256_cmpeq_epi32(below, v), _mm256_set1_epi32(-1))));
     unsure = _mm256_movemask_ps(_mm256_castsi256_ps(open));
     return _mm256_blendv_epi8(v, _mm256_set1_epi32(255), allClamped);
-}
-
-template <int Step>
-__attribute__((target("avx2"))) inline void RunSteps(const uint8_t* plane, int stride,
-                                                     const uint32_t* address, const uint32_t* weights,
-                                                     __m256 factor, __m256i last, __m256i allLast,
-                                                     const Tap* tap, int count, const uint8_t* g,
-                                                     bool identity, uint8_t* out,
-                                                     std::vector<UpsampledOpenPixel>& open) {
-    if (count <= 0)
-        return;
-    alignas(32) uint8_t values[kImageSize + 16];
-    uint16_t unsure[kImageSize / 16 + 1];
-    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    int any = 0;
-    // Past the run, the lanes read the next run's taps (or the padding): their values are not
-    // written and their doubts not counted.
-    for (int n = 0; n < count; n += 16) {
-        int unsure0 = 0;
-        int unsure1 = 0;
-        const __m256i v = EightSteps(plane, stride, address + n, weights + n, factor, last, allLast, unsure0);
-        const __m256i w =
-            EightSteps(plane, stride, address + n + 8, weights + n + 8, factor, last, allLast, unsure1);
-        const __m256i words = _mm256_packus_epi32(v, w);
-        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, words), order);
-        _mm_store_si128(reinterpret_cast<__m128i*>(values + n), _mm256_castsi256_si128(bytes));
-        const int valid = count - n >= 16 ? 0xFFFF : (1 << (count - n)) - 1;
-        unsure[n / 16] = static_cast<uint16_t>((unsure0 | unsure1 << 8) & valid);
-        any |= unsure[n / 16];
-    }
-    WriteRun<Step>(values, count, g, identity, out);
-    if (any != 0) {
-        for (int block = 0; block * 16 < count; ++block) {
-            for (unsigned bits = unsure[block]; bits != 0; bits &= bits - 1) {
-                const int at = block * 16 + __builtin_ctz(bits);
-                open.push_back({tap + at, out + at * Step});
-            }
-        }
-    }
-}
-
-template <typename OpenValue>
-__attribute__((target("avx2"))) void DrawRunsSteps(const uint8_t* plane, const UpsampledTables& t, double c,
-                                                   int last, const GammaTable& gamma, bool invert,
-                                                   Image8& image, std::vector<UpsampledOpenPixel>& open,
-                                                   const OpenValue& value) {
-    open.clear();
-    const int stride = t.wholeStride;
-    const uint8_t* g = gamma.data();
-    const bool identity = gamma == IdentityGammaTable();
-    const uint32_t* address = t.wholeAddress.data();
-    const uint32_t* weights = t.wholeWeights.data();
-    const Tap* taps = t.taps.data();
-    const __m256 factor = _mm256_set1_ps(static_cast<float>(c / 32768.0));
-    const __m256i top = _mm256_set1_epi8(static_cast<char>(last));
-    const __m256i allTop = _mm256_set1_epi32(last * 32768);
-    size_t n = 0;
-    for (const Run& run : t.runs) {
-        uint8_t* dst = image.Row(run.row);
-        const int count = static_cast<int>(run.count);
-        if (!invert) {
-            RunSteps<1>(plane, stride, address + n, weights + n, factor, top, allTop, taps + n, count, g,
-                        identity, dst + run.x0, open);
-        } else if (run.x0 == 0) {
-            // Column x goes to 480 - x; source column 0 has no place.
-            RunSteps<-1>(plane, stride, address + n + 1, weights + n + 1, factor, top, allTop, taps + n + 1,
-                         count - 1, g, identity, dst + kImageSize - 1, open);
-        } else {
-            RunSteps<-1>(plane, stride, address + n, weights + n, factor, top, allTop, taps + n, count, g,
-                         identity, dst + (kImageSize - run.x0), open);
-        }
-        n += run.count;
-    }
-    for (const UpsampledOpenPixel& p : open)
-        *p.out = g[value(*p.tap)];
 }
 
 // ---- any samples: 8.8 fixed point, exact where it decides the pixel
@@ -899,24 +446,172 @@ __attribute__((target("avx2"))) inline __m256i EightFixed(const uint8_t* hi, con
     return _mm256_srli_epi32(v, 23);
 }
 
+// ---- the whole-number form's drawings: the runs of a frame, from the tables or a row at a time
+
+// Each drawing (a "paint") draws runs whose pixels' whole-number form starts at `address` and
+// `weights`; run by run through a function whose loop keeps everything in registers.
+
+// The open pixels in double precision, once the frame is through: in the vector loops they
+// would spill its registers.
+template <typename Value>
+void PaintOpen(const std::vector<UpsampledOpenPixel>& open, const GammaTable& gamma, const Value& value) {
+    for (const UpsampledOpenPixel& p : open)
+        *p.out = gamma[value(p.address, p.weights)];
+}
+
+// A run's lanes whose bits are set in `unsure` (sixteen a block) are left open.
 template <int Step>
-__attribute__((target("avx2"))) inline void RunFixed(const uint8_t* hi, const uint8_t* lo, int stride,
+void KeepOpen(const uint16_t* unsure, int count, const uint32_t* address, const uint32_t* weights,
+              uint8_t* out, std::vector<UpsampledOpenPixel>& open) {
+    for (int block = 0; block * 16 < count; ++block) {
+        for (unsigned bits = unsure[block]; bits != 0; bits &= bits - 1) {
+            const int at = block * 16 + __builtin_ctz(bits);
+            open.push_back({address[at], weights[at], out + at * Step});
+        }
+    }
+}
+
+// The pixels a kilobyte ahead: the hardware fetches ahead within a page only, and a frame's
+// first draw with new tables finds them in memory, not in the caches. (Past the tables' end a
+// fetch is harmless; the address is worked out as a number.)
+inline void PrefetchAhead(const uint32_t* address, const uint32_t* weights) {
+    constexpr uintptr_t kAhead = 1024;
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(address) + kAhead));
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(weights) + kAhead));
+}
+
+template <int Step>
+__attribute__((target("avx2"))) inline void RunWhole(const uint8_t* samples, int stride,
                                                      const uint32_t* address, const uint32_t* weights,
-                                                     const Tap* tap, int count, const uint8_t* g,
-                                                     bool identity, uint8_t* out,
+                                                     int count, const uint8_t* g, bool identity,
+                                                     uint8_t* out) {
+    alignas(32) uint8_t values[kImageSize + 16];
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int n = 0;
+    for (; n + 16 <= count; n += 16) {
+        PrefetchAhead(address + n, weights + n);
+        const __m256i v = EightWhole(samples, stride, address + n, weights + n);
+        const __m256i w = EightWhole(samples, stride, address + n + 8, weights + n + 8);
+        const __m256i words = _mm256_packus_epi32(v, w);
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, words), order);
+        _mm_store_si128(reinterpret_cast<__m128i*>(values + n), _mm256_castsi256_si128(bytes));
+    }
+    for (; n < count; ++n)
+        values[n] = static_cast<uint8_t>(WholeValue(samples, stride, address[n], weights[n]));
+    WriteRun<Step>(values, count, g, identity, out);
+}
+
+struct WholePaint {
+    const uint8_t* samples;
+    int stride;
+    const uint8_t* g;
+    bool identity;
+
+    __attribute__((target("avx2"))) void Runs(const Run* run, const Run* end, const uint32_t* address,
+                                              const uint32_t* weights, bool invert, Image8& image) const {
+        for (; run != end; ++run) {
+            uint8_t* dst = image.Row(run->row);
+            const int count = static_cast<int>(run->count);
+            if (!invert) {
+                RunWhole<1>(samples, stride, address, weights, count, g, identity, dst + run->x0);
+            } else if (run->x0 == 0) {
+                // Column x goes to 480 - x; source column 0 has no place.
+                RunWhole<-1>(samples, stride, address + 1, weights + 1, count - 1, g, identity,
+                             dst + kImageSize - 1);
+            } else {
+                RunWhole<-1>(samples, stride, address, weights, count, g, identity,
+                             dst + (kImageSize - run->x0));
+            }
+            address += count;
+            weights += count;
+        }
+    }
+};
+
+template <int Step>
+__attribute__((target("avx2"))) inline void RunSteps(const uint8_t* plane, int stride,
+                                                     const uint32_t* address, const uint32_t* weights,
+                                                     __m256 factor, __m256i last, __m256i allLast, int count,
+                                                     const uint8_t* g, bool identity, uint8_t* out,
                                                      std::vector<UpsampledOpenPixel>& open) {
     if (count <= 0)
         return;
     alignas(32) uint8_t values[kImageSize + 16];
     uint16_t unsure[kImageSize / 16 + 1];
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    int n = 0;
     int any = 0;
-    // Past the run, the lanes read the next run's taps (or the padding): their values are not
-    // written and their doubts not counted.
-    for (; n < count; n += 16) {
+    // Past the run, the lanes read the next run's pixels (or the padding): their values are
+    // not written and their doubts not counted.
+    for (int n = 0; n < count; n += 16) {
         int unsure0 = 0;
         int unsure1 = 0;
+        PrefetchAhead(address + n, weights + n);
+        const __m256i v = EightSteps(plane, stride, address + n, weights + n, factor, last, allLast, unsure0);
+        const __m256i w =
+            EightSteps(plane, stride, address + n + 8, weights + n + 8, factor, last, allLast, unsure1);
+        const __m256i words = _mm256_packus_epi32(v, w);
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, words), order);
+        _mm_store_si128(reinterpret_cast<__m128i*>(values + n), _mm256_castsi256_si128(bytes));
+        const int valid = count - n >= 16 ? 0xFFFF : (1 << (count - n)) - 1;
+        unsure[n / 16] = static_cast<uint16_t>((unsure0 | unsure1 << 8) & valid);
+        any |= unsure[n / 16];
+    }
+    WriteRun<Step>(values, count, g, identity, out);
+    if (any != 0)
+        KeepOpen<Step>(unsure, count, address, weights, out, open);
+}
+
+struct StepsPaint {
+    const uint8_t* plane;
+    int stride;
+    double c;  // the contrast factor
+    int last;  // the step clamped to 255
+    const uint8_t* g;
+    bool identity;
+    std::vector<UpsampledOpenPixel>& open;
+
+    __attribute__((target("avx2"))) void Runs(const Run* run, const Run* end, const uint32_t* address,
+                                              const uint32_t* weights, bool invert, Image8& image) const {
+        const __m256 factor = _mm256_set1_ps(static_cast<float>(c / 32768.0));
+        const __m256i top = _mm256_set1_epi8(static_cast<char>(last));
+        const __m256i allTop = _mm256_set1_epi32(last * 32768);
+        for (; run != end; ++run) {
+            uint8_t* dst = image.Row(run->row);
+            const int count = static_cast<int>(run->count);
+            if (!invert) {
+                RunSteps<1>(plane, stride, address, weights, factor, top, allTop, count, g, identity,
+                            dst + run->x0, open);
+            } else if (run->x0 == 0) {
+                // Column x goes to 480 - x; source column 0 has no place.
+                RunSteps<-1>(plane, stride, address + 1, weights + 1, factor, top, allTop, count - 1, g,
+                             identity, dst + kImageSize - 1, open);
+            } else {
+                RunSteps<-1>(plane, stride, address, weights, factor, top, allTop, count, g, identity,
+                             dst + (kImageSize - run->x0), open);
+            }
+            address += count;
+            weights += count;
+        }
+    }
+};
+
+template <int Step>
+__attribute__((target("avx2"))) inline void RunFixed(const uint8_t* hi, const uint8_t* lo, int stride,
+                                                     const uint32_t* address, const uint32_t* weights,
+                                                     int count, const uint8_t* g, bool identity, uint8_t* out,
+                                                     std::vector<UpsampledOpenPixel>& open) {
+    if (count <= 0)
+        return;
+    alignas(32) uint8_t values[kImageSize + 16];
+    uint16_t unsure[kImageSize / 16 + 1];
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int any = 0;
+    // Past the run, the lanes read the next run's pixels (or the padding): their values are
+    // not written and their doubts not counted.
+    for (int n = 0; n < count; n += 16) {
+        int unsure0 = 0;
+        int unsure1 = 0;
+        PrefetchAhead(address + n, weights + n);
         const __m256i v = EightFixed(hi, lo, stride, address + n, weights + n, unsure0);
         const __m256i w = EightFixed(hi, lo, stride, address + n + 8, weights + n + 8, unsure1);
         const __m256i words = _mm256_packus_epi32(v, w);
@@ -927,97 +622,148 @@ __attribute__((target("avx2"))) inline void RunFixed(const uint8_t* hi, const ui
         any |= unsure[n / 16];
     }
     WriteRun<Step>(values, count, g, identity, out);
-    // The pixels the fixed point leaves open are drawn in double precision once the frame is
-    // through: in the loop above they would spill its registers.
-    if (any != 0) {
-        for (int block = 0; block * 16 < count; ++block) {
-            for (unsigned bits = unsure[block]; bits != 0; bits &= bits - 1) {
-                const int at = block * 16 + __builtin_ctz(bits);
-                open.push_back({tap + at, out + at * Step});
-            }
-        }
-    }
+    if (any != 0)
+        KeepOpen<Step>(unsure, count, address, weights, out, open);
 }
 
-// `value` gives an open pixel's value in double precision.
-template <typename OpenValue>
-__attribute__((target("avx2"))) void DrawRunsFixed(const uint8_t* hi, const uint8_t* lo,
-                                                   const UpsampledTables& t, const GammaTable& gamma,
-                                                   bool invert, Image8& image,
-                                                   std::vector<UpsampledOpenPixel>& open,
-                                                   const OpenValue& value) {
-    open.clear();
-    const int stride = t.wholeStride;
-    const uint8_t* g = gamma.data();
-    const bool identity = gamma == IdentityGammaTable();
-    const uint32_t* address = t.wholeAddress.data();
-    const uint32_t* weights = t.wholeWeights.data();
-    const Tap* taps = t.taps.data();
-    size_t n = 0;
-    for (const Run& run : t.runs) {
-        uint8_t* dst = image.Row(run.row);
-        const int count = static_cast<int>(run.count);
-        if (!invert) {
-            RunFixed<1>(hi, lo, stride, address + n, weights + n, taps + n, count, g, identity, dst + run.x0,
-                        open);
-        } else if (run.x0 == 0) {
-            // Column x goes to 480 - x; source column 0 has no place.
-            RunFixed<-1>(hi, lo, stride, address + n + 1, weights + n + 1, taps + n + 1, count - 1, g,
-                         identity, dst + kImageSize - 1, open);
-        } else {
-            RunFixed<-1>(hi, lo, stride, address + n, weights + n, taps + n, count, g, identity,
-                         dst + (kImageSize - run.x0), open);
+struct FixedPaint {
+    const uint8_t* hi;
+    const uint8_t* lo;
+    int stride;
+    const uint8_t* g;
+    bool identity;
+    std::vector<UpsampledOpenPixel>& open;
+
+    __attribute__((target("avx2"))) void Runs(const Run* run, const Run* end, const uint32_t* address,
+                                              const uint32_t* weights, bool invert, Image8& image) const {
+        for (; run != end; ++run) {
+            uint8_t* dst = image.Row(run->row);
+            const int count = static_cast<int>(run->count);
+            if (!invert) {
+                RunFixed<1>(hi, lo, stride, address, weights, count, g, identity, dst + run->x0, open);
+            } else if (run->x0 == 0) {
+                // Column x goes to 480 - x; source column 0 has no place.
+                RunFixed<-1>(hi, lo, stride, address + 1, weights + 1, count - 1, g, identity,
+                             dst + kImageSize - 1, open);
+            } else {
+                RunFixed<-1>(hi, lo, stride, address, weights, count, g, identity,
+                             dst + (kImageSize - run->x0), open);
+            }
+            address += count;
+            weights += count;
         }
-        n += run.count;
     }
-    for (const UpsampledOpenPixel& p : open)
-        *p.out = g[value(*p.tap)];
-}
+};
 #endif
 
 }  // namespace
 
-int CUpsampledConverter::WholeStride() const {
+CUpsampledConverter::CUpsampledConverter(std::shared_ptr<CUpsampledTableCache> cache)
+    : cache_(std::move(cache)) {}
+
+CUpsampledConverter::~CUpsampledConverter() = default;
+
+bool CUpsampledConverter::Prepare(const ScanGeometry& geometry, const DepthGeometry& depth, int samples,
+                                  int lines) {
+    const UpsampledKey key = MakeUpsampledKey(geometry, depth, samples, lines);
+    if (!tables_ || !(key_ == key)) {
+        key_ = key;
+        rows_.reset();
+        drawnPixels_ = 0;
+        tables_ = cache_->Find(key);
+        if (!tables_) {
+            // Until the worker has built them, frames in the whole-number form are drawn a row
+            // at a time.
+            auto layout = BuildUpsampledLayout(key);
+            if (layout->valid && layout->wholeStride > 0 && cache_->Prebuild(key)) {
+                tables_ = std::move(layout);
+                rows_ = std::make_unique<CUpsampledRowEmitter>(key, *tables_);
+            } else {
+                tables_ = cache_->Get(key);
+            }
+        }
+    } else if (rows_) {
+        auto ready = cache_->Find(key);
+        // Asked for again when the cache let them go before they were taken; built here when
+        // no worker can.
+        if (!ready && !cache_->Prebuild(key))
+            ready = cache_->Get(key);
+        if (ready) {
+            rows_.reset();
+            tables_ = std::move(ready);
+        }
+    }
+    return tables_->valid;
+}
+
 #if defined(TORVIK_HAVE_AVX2_DRAW)
-    if (tables_ && tables_->valid && HaveAvx2())
-        return tables_->wholeStride;
+template <typename Painter>
+void CUpsampledConverter::DrawPixels(const Painter& paint, bool invert, Image8& image) {
+    if (!rows_) {
+        const UpsampledTables& t = *tables_;
+        paint.Runs(t.runs.data(), t.runs.data() + t.runs.size(), t.wholeAddress.data(), t.wholeWeights.data(),
+                   invert, image);
+        drawnPixels_ = t.drawn;
+        return;
+    }
+    // A row's pixels, eight more written past them and sixteen read.
+    rowAddress_.resize(kImageSize + 8 + kWholePad);
+    rowWeights_.resize(kImageSize + 8 + kWholePad);
+    size_t drawn = 0;
+    rows_->Restart();
+    for (;;) {
+        rowRuns_.clear();
+        UpsampledPixelWriter out{nullptr, rowAddress_.data(), rowWeights_.data()};
+        if (!rows_->Next(out, rowRuns_))
+            break;
+        std::fill_n(out.address, kWholePad, 0u);  // sample 0
+        std::fill_n(out.weights, kWholePad, 0u);
+        paint.Runs(rowRuns_.data(), rowRuns_.data() + rowRuns_.size(), rowAddress_.data(), rowWeights_.data(),
+                   invert, image);
+        drawn += static_cast<size_t>(out.address - rowAddress_.data());
+    }
+    drawnPixels_ = drawn;
+    ++framesWithoutTables_;
+}
 #endif
-    return 0;
+
+int CUpsampledConverter::WholeStride() const {
+    return tables_ && tables_->valid ? tables_->wholeStride : 0;
 }
 
 void CUpsampledConverter::DrawWhole(const uint8_t* samples, const GammaTable& gamma, bool invert,
-                                    Image8& image) const {
+                                    Image8& image) {
 #if defined(TORVIK_HAVE_AVX2_DRAW)
-    if (WholeStride() > 0)
-        DrawRunsWhole(samples, *tables_, gamma, invert, image);
+    if (WholeStride() == 0)
+        return;
+    WholePaint paint{samples, tables_->wholeStride, gamma.data(), gamma == IdentityGammaTable()};
+    DrawPixels(paint, invert, image);
 #else
     (void)samples, (void)gamma, (void)invert, (void)image;
 #endif
 }
 
 void CUpsampledConverter::DrawSteps(const uint8_t* samples, const ToneSteps& steps, const GammaTable& gamma,
-                                    bool invert, Image8& image) const {
+                                    bool invert, Image8& image) {
 #if defined(TORVIK_HAVE_AVX2_DRAW)
     if (WholeStride() == 0)
         return;
-    const UpsampledTables& t = *tables_;
-    double frac[64];
-    for (int f = 0; f < 64; ++f)
-        frac[f] = f / 64.0;
-    const TableView view{t.rows.data(), t.weights.data()};
-    const int stride = t.wholeStride;
+    const int stride = tables_->wholeStride;
+    open_.clear();
+    StepsPaint paint{samples, stride, steps.factor, steps.last, gamma.data(), gamma == IdentityGammaTable(),
+                     open_};
+    DrawPixels(paint, invert, image);
     const int lines = key_.lines;
     auto sample = [&](int line, int s) {
         return line < lines ? steps.value[samples[static_cast<size_t>(s) * stride + line]] : 0.0;
     };
-    DrawRunsSteps(samples, t, steps.factor, steps.last, gamma, invert, image, open_,
-                  [&](const Tap& tap) { return PixelValueOf(sample, key_.samples, view, tap, frac); });
+    PaintOpen(open_, gamma, [&](uint32_t a, uint32_t w) { return WholeFormValue(sample, stride, a, w); });
 #else
     (void)samples, (void)steps, (void)gamma, (void)invert, (void)image;
 #endif
 }
 
-uint8_t* CUpsampledConverter::FixedPlanes() const {
+uint8_t* CUpsampledConverter::FixedPlanes() {
     if (WholeStride() == 0)
         return nullptr;
     const size_t plane = static_cast<size_t>(key_.samples) * static_cast<size_t>(tables_->wholeStride);
@@ -1029,49 +775,51 @@ uint8_t* CUpsampledConverter::FixedPlanes() const {
 }
 
 void CUpsampledConverter::DrawFixed(const ExactSample& exact, const GammaTable& gamma, bool invert,
-                                    Image8& image) const {
+                                    Image8& image) {
 #if defined(TORVIK_HAVE_AVX2_DRAW)
     if (WholeStride() == 0 || fixed_.empty())
         return;
-    const UpsampledTables& t = *tables_;
+    const int stride = tables_->wholeStride;
     const uint8_t* hi = fixed_.data();
-    const uint8_t* lo = hi + fixed_.size() / 2;
-    double frac[64];
-    for (int f = 0; f < 64; ++f)
-        frac[f] = f / 64.0;
-    const TableView view{t.rows.data(), t.weights.data()};
-    const int samples = key_.samples;
+    open_.clear();
+    FixedPaint paint{hi, hi + fixed_.size() / 2, stride, gamma.data(), gamma == IdentityGammaTable(), open_};
+    DrawPixels(paint, invert, image);
     const int lines = key_.lines;
     auto sample = [&](int line, int s) { return line < lines ? exact(line, s) : 0.0; };
-    DrawRunsFixed(hi, lo, t, gamma, invert, image, open_,
-                  [&](const Tap& tap) { return PixelValueOf(sample, samples, view, tap, frac); });
+    PaintOpen(open_, gamma, [&](uint32_t a, uint32_t w) { return WholeFormValue(sample, stride, a, w); });
 #else
     (void)exact, (void)gamma, (void)invert, (void)image;
 #endif
 }
 
-void CUpsampledConverter::Draw(const double* work, const GammaTable& gamma, bool invert,
-                               Image8& image) const {
+void CUpsampledConverter::Draw(const double* work, const GammaTable& gamma, bool invert, Image8& image) {
     if (!tables_ || !tables_->valid)
         return;
     const UpsampledTables& t = *tables_;
-    double frac[64];
-    for (int f = 0; f < 64; ++f)
-        frac[f] = f / 64.0;
-    const TableView view{t.rows.data(), t.weights.data()};
 #if defined(TORVIK_HAVE_AVX2_DRAW)
     if (uint8_t* hi = FixedPlanes()) {
         // The samples as 8.8 fixed point: integer arithmetic decides almost every pixel.
+        const int stride = t.wholeStride;
+        const int lines = key_.lines;
+        const int samples = key_.samples;
         uint8_t* lo = hi + fixed_.size() / 2;
-        QuantizeSamples(work, key_.lines, key_.samples, hi, lo, t.wholeStride);
-        DrawRunsFixed(hi, lo, t, gamma, invert, image, open_,
-                      [&](const Tap& tap) { return PixelValue(work, view, tap, frac); });
+        QuantizeSamples(work, lines, samples, hi, lo, stride);
+        open_.clear();
+        FixedPaint paint{hi, lo, stride, gamma.data(), gamma == IdentityGammaTable(), open_};
+        DrawPixels(paint, invert, image);
+        auto sample = [&](int line, int s) {
+            return line < lines ? work[static_cast<size_t>(line) * samples + s] : 0.0;
+        };
+        PaintOpen(open_, gamma, [&](uint32_t a, uint32_t w) { return WholeFormValue(sample, stride, a, w); });
         return;
     }
     if (HaveAvx2()) {
-        DrawRunsAvx2(work, t, gamma, invert, image, frac, lineStarts_);
+        DrawRunsAvx2(work, t, gamma, invert, image, lineStarts_);
+        drawnPixels_ = t.drawn;
         return;
     }
 #endif
-    DrawRuns(t, gamma, invert, image, [&](const Tap& tap) { return PixelValue(work, view, tap, frac); });
+    const TableView view{t.rows.data(), t.weights.data()};
+    DrawRuns(t, gamma, invert, image, [&](const Tap& tap) { return PixelValue(work, view, tap); });
+    drawnPixels_ = t.drawn;
 }

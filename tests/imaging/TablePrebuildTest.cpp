@@ -1,17 +1,21 @@
 // The address caches of the upsampling path built ahead on a worker: a frame of a new depth
 // or probe finds them ready, draws the same picture as without them, and a frame that comes
-// while they are still being built neither races the worker nor draws anything else.
+// while they are still being built neither waits for nor races the worker, nor draws anything
+// else.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "../support/TestSupport.h"
 #include "ImagingTestSupport.h"
 #include "ReferenceImaging.h"
+#include "ThreadStartFault.h"
 #include "imaging/FrameConverter.h"
 #include "imaging/TableCache.h"
 
@@ -73,26 +77,127 @@ TEST(TablePrebuild, FramesOfANewDepthOrProbeFindTheirTablesReadyAndDrawTheSamePi
         EXPECT_TRUE(image == Expected(s, frame, count));
     }
 
-    // Not asked for ahead: the frame builds them itself, with the same result.
+    EXPECT_EQ(converter.FramesWithoutTables(), 0u);
+
+    // Not asked for ahead: the frame is drawn without them, builds nothing itself and has the
+    // worker build them; the same picture.
     const FrameSettings deep = At(Convex(), 225);
     Load(converter, frame);
     converter.RawToBitmap(225, ++count, deep, image);
-    EXPECT_EQ(converter.TablesBuiltInFrame(), 1u);
+    EXPECT_EQ(converter.TablesBuiltInFrame(), 0u);
+    EXPECT_EQ(converter.FramesWithoutTables(), 1u);
+    EXPECT_TRUE(image == Expected(deep, frame, count));
+    converter.WaitPrebuilt();
+    Load(converter, frame);
+    converter.RawToBitmap(225, ++count, deep, image);
+    EXPECT_EQ(converter.FramesWithoutTables(), 1u);
     EXPECT_TRUE(image == Expected(deep, frame, count));
 }
 
-TEST(TablePrebuild, AFrameThatComesWhileItsTablesAreBeingBuiltDrawsTheSamePicture) {
-    const auto frame = Phantom(9);
+// Frames one after another while the worker builds: the first ones drawn without the tables,
+// the later ones with them once they are there.
+TEST(TablePrebuild, FramesThatComeWhileTheirTablesAreBeingBuiltDrawTheSamePicture) {
     for (int depth : {70, 110, 180, 240}) {
         SCOPED_TRACE(std::to_string(depth) + " mm");
         CFrameConverter converter;
+        ReferenceImaging plain;
         Image8 image;
         const FrameSettings s = At(Convex(), depth);
-        converter.Prebuild(s, depth);  // no wait: the frame finds the build under way or queued
-        Load(converter, frame);
-        converter.RawToBitmap(depth, 1, s, image);
-        EXPECT_TRUE(image == Expected(s, frame, 1));
+        converter.Prebuild(s, depth);  // no wait: the frames find the build under way or queued
+        for (int count = 1; count <= 3; ++count) {
+            const auto frame = Phantom(static_cast<uint32_t>(9 + count));
+            Load(converter, frame);
+            converter.RawToBitmap(depth, count, s, image);
+            EXPECT_TRUE(image ==
+                        plain.Convert(frame, depth, count, s.params, s.geometry, s.stc, s.gamma).image);
+        }
     }
+}
+
+// Each frame at a depth new to the converter is drawn a row at a time, before its tables
+// exist; each drawing the frame path has (whole samples, the presets' steps, 8.8 fixed point
+// after frame correlation, averaged samples) gives the plain reference's picture that way
+// and from tables built ahead.
+TEST(TablePrebuild, FramesDrawnBeforeTheirTablesExistGiveTheSamePictureInEveryDrawing) {
+    struct Case {
+        const char* name;
+        ScanGeometry geometry;
+        std::vector<int> depths;
+        std::function<void(ImagingParams&)> tune;
+        double gamma;
+    };
+    const Case cases[] = {
+        {"whole samples, inverted", Convex(), {225, 90, 150}, [](ImagingParams& p) { p.invert = true; }, 0.7},
+        {"steps of a preset's contrast",
+         Linear(),
+         {38, 60, 120},
+         [](ImagingParams& p) {
+             p.gain = 59;
+             p.contrast = 105;
+         },
+         1.0},
+        {"fixed point after frame correlation, inverted",
+         Convex(),
+         {70, 180, 110},
+         [](ImagingParams& p) {
+             p.contrast = 85;
+             p.smooth = 0.5;
+             p.invert = true;
+         },
+         1.0},
+        {"averaged",
+         Linear(),
+         {50, 90, 75},
+         [](ImagingParams& p) {
+             p.ave = p.aveY = true;
+             p.aveMode = 9;
+         },
+         1.3},
+    };
+    // With gain 59 the gain offset is -101: 101 gives 0, 121 gives 20 (31 at contrast 105).
+    const std::vector<int> values = {-1, 0, 1, 101, 121, 161, 201, 255};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFrameConverter early, ready;
+        ReferenceImaging plain;
+        Image8 image;
+        int count = 0;
+        for (const int depth : c.depths) {
+            SCOPED_TRACE(std::to_string(depth) + " mm");
+            FrameSettings s = At(c.geometry, depth);
+            c.tune(s.params);
+            ASSERT_TRUE(BuildGammaTable(c.gamma, s.gamma));
+            const auto frame = count % 2 == 0 ? Blocks(static_cast<uint32_t>(count), values) : Phantom(count);
+            ++count;
+            const Image8 want =
+                plain.Convert(frame, depth, count, s.params, s.geometry, s.stc, s.gamma).image;
+            Load(early, frame);
+            early.RawToBitmap(depth, count, s, image);
+            EXPECT_EQ(early.FramesWithoutTables(), static_cast<size_t>(count));
+            EXPECT_TRUE(image == want) << "drawn before its tables";
+            ready.Prebuild(s, depth);
+            ready.WaitPrebuilt();
+            Load(ready, frame);
+            ready.RawToBitmap(depth, count, s, image);
+            EXPECT_EQ(ready.FramesWithoutTables(), 0u);
+            EXPECT_TRUE(image == want) << "drawn from its tables";
+        }
+        EXPECT_EQ(early.TablesBuiltInFrame(), 0u);
+    }
+}
+
+// Without a worker (the system starts no thread) the frame builds its tables itself.
+TEST(TablePrebuild, WithoutAWorkerTheFrameBuildsItsTables) {
+    CFrameConverter converter;
+    Image8 image;
+    const auto frame = Phantom(4);
+    const FrameSettings s = At(Convex(), 150);
+    testsupport::FailNextThreadStart();
+    Load(converter, frame);
+    converter.RawToBitmap(150, 1, s, image);
+    EXPECT_EQ(converter.TablesBuiltInFrame(), 1u);
+    EXPECT_EQ(converter.FramesWithoutTables(), 0u);
+    EXPECT_TRUE(image == Expected(s, frame, 1));
 }
 
 TEST(TablePrebuild, TheSectorPathsCacheIsBuiltAheadToo) {
