@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "imaging/CpuFeatures.h"
+#include "platform/CpuFeatures.h"
 #include "imaging/Transpose16.h"
 
 #if defined(__SSE2__)

@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "imaging/CpuFeatures.h"
+#include "platform/CpuFeatures.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>

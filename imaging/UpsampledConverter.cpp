@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "imaging/CpuFeatures.h"
+#include "platform/CpuFeatures.h"
 #include "imaging/Transpose16.h"
 
 #if defined(__SSE2__)

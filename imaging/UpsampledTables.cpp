@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "imaging/CpuFeatures.h"
+#include "platform/CpuFeatures.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>

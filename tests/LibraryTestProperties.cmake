@@ -12,6 +12,9 @@ function(torvik_library_test_properties target)
     string(APPEND props " RESOURCE_LOCK x11_display LABELS \"unit;window\"")
   endif()
   set(file "${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake")
-  file(WRITE ${file} "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES ${props})\nendif()\n")
+  # The AVX2-off run of the same tests (torvik_add_tests BASELINE) keeps its switch.
+  string(REPLACE "NO_AT_BRIDGE=1" "NO_AT_BRIDGE=1;TORVIK_NO_AVX2=1" baselineProps "${props}")
+  file(WRITE ${file} "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES ${props})\nendif()\n"
+                     "if(${target}_BASELINE_TESTS)\n  set_tests_properties(\${${target}_BASELINE_TESTS} PROPERTIES ${baselineProps})\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()

@@ -1,5 +1,6 @@
 #include "platform/draw/Scale.h"
 
+#include "platform/CpuFeatures.h"
 #include "platform/draw/Blit.h"
 
 #include <algorithm>
@@ -161,10 +162,6 @@ __attribute__((target("avx2"))) int FilterTwoTapsAvx2(const uint32_t* in, int in
     return i;
 }
 
-bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
 #endif
 
 // Tables and row buffers for one pair of sizes, kept while that size is in use.
@@ -209,7 +206,7 @@ struct Stretcher {
             const __m128i round = _mm_set1_epi32(1 << (kRowShift - 1));
             int i = 0;
 #if defined(TORVIK_STRETCH_AVX2)
-            if (HasAvx2()) {
+            if (HaveAvx2()) {
                 i = FilterTwoTapsAvx2(in, srcWidth, index, weight, dstWidth, out);
                 index += 2 * i;
                 weight += 2 * i;
@@ -260,7 +257,7 @@ struct Stretcher {
             const uint32_t weights = static_cast<uint32_t>(static_cast<uint16_t>(weight[0])) |
                                      (static_cast<uint32_t>(weight[1]) << 16);
 #if defined(TORVIK_STRETCH_AVX2)
-            if (HasAvx2())
+            if (HaveAvx2())
                 i = BlendTwoRowsAvx2(a, b, weights, lanes, out);
 #endif
 #if defined(__SSE2__)

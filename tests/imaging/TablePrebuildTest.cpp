@@ -18,6 +18,7 @@
 #include "ThreadStartFault.h"
 #include "imaging/FrameConverter.h"
 #include "imaging/TableCache.h"
+#include "platform/CpuFeatures.h"
 
 using namespace imagingtest;
 
@@ -54,6 +55,12 @@ Image8 Expected(const FrameSettings& s, const std::vector<std::vector<int>>& fra
     return plain.Convert(frame, s.params.depth, count, s.params, s.geometry, s.stc, s.gamma).image;
 }
 
+// A frame whose tables are not ready is drawn row by row where the tables have their
+// whole-number form (AVX2); otherwise it builds them itself.
+bool DrawsWithoutTables() {
+    return HaveAvx2();
+}
+
 }  // namespace
 
 TEST(TablePrebuild, FramesOfANewDepthOrProbeFindTheirTablesReadyAndDrawTheSamePicture) {
@@ -82,15 +89,16 @@ TEST(TablePrebuild, FramesOfANewDepthOrProbeFindTheirTablesReadyAndDrawTheSamePi
     // Not asked for ahead: the frame is drawn without them, builds nothing itself and has the
     // worker build them; the same picture.
     const FrameSettings deep = At(Convex(), 225);
+    const size_t withoutTables = DrawsWithoutTables() ? 1u : 0u;
     Load(converter, frame);
     converter.RawToBitmap(225, ++count, deep, image);
-    EXPECT_EQ(converter.TablesBuiltInFrame(), 0u);
-    EXPECT_EQ(converter.FramesWithoutTables(), 1u);
+    EXPECT_EQ(converter.TablesBuiltInFrame(), 1u - withoutTables);
+    EXPECT_EQ(converter.FramesWithoutTables(), withoutTables);
     EXPECT_TRUE(image == Expected(deep, frame, count));
     converter.WaitPrebuilt();
     Load(converter, frame);
     converter.RawToBitmap(225, ++count, deep, image);
-    EXPECT_EQ(converter.FramesWithoutTables(), 1u);
+    EXPECT_EQ(converter.FramesWithoutTables(), withoutTables);
     EXPECT_TRUE(image == Expected(deep, frame, count));
 }
 
@@ -173,7 +181,7 @@ TEST(TablePrebuild, FramesDrawnBeforeTheirTablesExistGiveTheSamePictureInEveryDr
                 plain.Convert(frame, depth, count, s.params, s.geometry, s.stc, s.gamma).image;
             Load(early, frame);
             early.RawToBitmap(depth, count, s, image);
-            EXPECT_EQ(early.FramesWithoutTables(), static_cast<size_t>(count));
+            EXPECT_EQ(early.FramesWithoutTables(), DrawsWithoutTables() ? static_cast<size_t>(count) : 0u);
             EXPECT_TRUE(image == want) << "drawn before its tables";
             ready.Prebuild(s, depth);
             ready.WaitPrebuilt();
@@ -182,7 +190,7 @@ TEST(TablePrebuild, FramesDrawnBeforeTheirTablesExistGiveTheSamePictureInEveryDr
             EXPECT_EQ(ready.FramesWithoutTables(), 0u);
             EXPECT_TRUE(image == want) << "drawn from its tables";
         }
-        EXPECT_EQ(early.TablesBuiltInFrame(), 0u);
+        EXPECT_EQ(early.TablesBuiltInFrame(), DrawsWithoutTables() ? 0u : static_cast<size_t>(count));
     }
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ImagingTestSupport.h"
-#include "imaging/CpuFeatures.h"
+#include "platform/CpuFeatures.h"
 #include "imaging/UpsampledTables.h"
 
 using namespace imagingtest;
