@@ -6,6 +6,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/core/MainDlgPorts.h"
@@ -211,6 +212,24 @@ public:
     void ShowAtWindowCorner(bool show) override { shown = show; }
     bool shown = false;
     int follows = 0;
+};
+
+// The change-of-patient dialog, answered by picking one patient.
+class PickPatient : public IPatientDialogs {
+public:
+    PickPatient(std::string id, std::string name) : id_(std::move(id)), name_(std::move(name)) {}
+    PatientChoice RunChangePatientDialog(const std::string& currentId) override {
+        PatientChoice choice;
+        choice.currentId = currentId;
+        choice.result = 1;
+        choice.selId = id_;
+        choice.selName = name_;
+        return choice;
+    }
+
+private:
+    std::string id_;
+    std::string name_;
 };
 
 // Every window-side fake and the ports that point at them.

@@ -14,19 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// F4's dialog picks patient "0002".
-class PickSecondPatient : public IPatientDialogs {
-public:
-    PatientChoice RunChangePatientDialog(const std::string& currentId) override {
-        PatientChoice choice;
-        choice.currentId = currentId;
-        choice.result = 1;
-        choice.selId = "0002";
-        choice.selName = "Second";
-        return choice;
-    }
-};
-
 class ExamChangeTest : public ArchiveCoreTest {
 protected:
     void SetUp() override {
@@ -44,7 +31,7 @@ protected:
         }
         return names;
     }
-    PickSecondPatient dialogs;
+    PickPatient dialogs{"0002", "Second"};  // F4's dialog
 };
 
 }  // namespace

@@ -80,19 +80,6 @@ public:
     FakePreviewHost preview;
 };
 
-// F4's dialog picks patient "0002".
-class PickSecondPatient : public IPatientDialogs {
-public:
-    PatientChoice RunChangePatientDialog(const std::string& currentId) override {
-        PatientChoice choice;
-        choice.currentId = currentId;
-        choice.result = 1;
-        choice.selId = "0002";
-        choice.selName = "Second";
-        return choice;
-    }
-};
-
 class RecorderPortTest : public CoreTest {
 protected:
     void SetUp() override {
@@ -175,7 +162,7 @@ protected:
     testsupport::ScopedEnv simCamera{"TORVIK_CAMERA", "sim"};
     std::string recordings;
     FakeRecorderUi fakeUi;
-    PickSecondPatient patients;
+    PickPatient patients{"0002", "Second"};  // F4's dialog
     std::unique_ptr<CRecorderPort> port;
     std::vector<int> rows;
     bool transcodeWorks = true;
