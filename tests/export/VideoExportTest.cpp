@@ -31,6 +31,8 @@ using exporttest::MeanGrey;
 
 namespace {
 
+using testsupport::SortedNames;
+
 constexpr uint8_t kTop = 40;
 constexpr uint8_t kBottom = 200;
 
@@ -62,15 +64,6 @@ std::vector<int64_t> TimesEvery(int count, int64_t ms) {
     return t;
 }
 
-std::vector<std::string> Names(const std::string& folder) {
-    std::vector<platform::DirEntry> entries;
-    platform::ListDirectory(folder, entries);
-    std::vector<std::string> names;
-    for (const auto& e : entries)
-        names.push_back(e.name);
-    return names;
-}
-
 VideoExportResult Export(const VideoPaths& paths, const std::vector<Image8>& cine, int64_t stepMs,
                          unsigned bitRate = 1'000'000, const VideoCodecChoice& codec = {},
                          const VideoExportCallbacks& callbacks = {}) {
@@ -93,7 +86,7 @@ TEST(VideoExport, AviIsUncompressedBottomUpBgrAtTwelvePerSecond) {
     for (const Image8& f : cine)
         ASSERT_EQ(writer.WriteGreyFrame(f), 0);
     ASSERT_EQ(writer.Finish(), 0);
-    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"a.avi"});
+    EXPECT_EQ(SortedNames(dir.path()), std::vector<std::string>{"a.avi"});
 
     const auto v = DecodeVideo(dir / "a.avi", true);
     ASSERT_EQ(v.status, 0);
@@ -127,7 +120,8 @@ TEST(VideoExport, Mp4IsBaselineH264AtTheRecordedPace) {
     ASSERT_EQ(r.status, VideoExportStatus::Saved) << r.outcome.message;
     EXPECT_EQ(r.outcome.message, "saved\n\n" + paths.result);
     EXPECT_TRUE(encoding);
-    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"0001_20200820123456_.mp4"});  // the AVI is gone
+    EXPECT_EQ(SortedNames(dir.path()),
+              std::vector<std::string>{"0001_20200820123456_.mp4"});  // the AVI is gone
     for (int p : percents)
         EXPECT_TRUE(p >= 0 && p <= 100);
 
@@ -168,7 +162,7 @@ TEST(VideoExport, TheCodecLibrarysMessagesGoToTheDebugLog) {
 
     ASSERT_EQ(r.status, VideoExportStatus::Saved) << r.outcome.message;
     EXPECT_EQ(stderrText.find("libx264"), std::string::npos) << stderrText;
-    const std::vector<std::string> written = Names(logs);
+    const std::vector<std::string> written = SortedNames(logs);
     ASSERT_EQ(written.size(), 1u);
     const std::string log = testsupport::ReadAll(platform::JoinPath(logs, written[0]));
     EXPECT_NE(log.find("[libx264 @ "), std::string::npos) << log;
@@ -212,8 +206,9 @@ TEST(VideoExport, ChosenCompressorKeepsOnlyTheAvi) {
         EXPECT_NEAR(MeanGrey(v.greyFrames[0], 10, 190), kTop, 8) << codec.encoder;
         EXPECT_NEAR(MeanGrey(v.greyFrames[0], 290, 470), kBottom, 8) << codec.encoder;
     }
-    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"sel_ffv1.avi", "sel_libx264.avi", "sel_mjpeg.avi",
-                                                           "sel_mpeg4.avi", "sel_rawvideo.avi"}));
+    EXPECT_EQ(SortedNames(dir.path()),
+              (std::vector<std::string>{"sel_ffv1.avi", "sel_libx264.avi", "sel_mjpeg.avi", "sel_mpeg4.avi",
+                                        "sel_rawvideo.avi"}));
 }
 
 TEST(VideoExport, CancelKeepsAPlayablePartialAvi) {
@@ -228,7 +223,7 @@ TEST(VideoExport, CancelKeepsAPlayablePartialAvi) {
     EXPECT_EQ(r.status, VideoExportStatus::Cancelled);
     EXPECT_EQ(r.outcome.message, "error or saved\n\n " + paths.avi);
     EXPECT_FALSE(encoding);
-    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"p__temp.avi"});
+    EXPECT_EQ(SortedNames(dir.path()), std::vector<std::string>{"p__temp.avi"});
     const auto v = DecodeVideo(paths.avi);
     EXPECT_EQ(v.status, 0);
     EXPECT_EQ(v.frames, 4);
@@ -241,10 +236,10 @@ TEST(VideoExport, CancelKeepsAPlayablePartialAvi) {
     callbacks.aviFrame = [](int64_t k, int64_t) { return k < 2; };
     EXPECT_EQ(Export(paths, cine, 100, 5'000'000, {}, callbacks).status, VideoExportStatus::Cancelled);
     EXPECT_EQ(DecodeVideo(paths.avi).frames, 2);
-    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"p__temp.avi"});
+    EXPECT_EQ(SortedNames(dir.path()), std::vector<std::string>{"p__temp.avi"});
     const VideoExportResult done = Export(paths, cine, 100, 5'000'000);
     ASSERT_EQ(done.status, VideoExportStatus::Saved) << done.outcome.message;
-    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"p_.mp4"});
+    EXPECT_EQ(SortedNames(dir.path()), std::vector<std::string>{"p_.mp4"});
 }
 
 // What killed exports and recordings leave: the writer's temporaries and the empty name a
@@ -285,7 +280,7 @@ TEST(VideoExport, LeftoversOfKilledExportsAreSweptAndNothingElse) {
 
     ClaimVideoFile(dir / "0001_20200820123456_w.mp4.tmp.Claim1");
     EXPECT_EQ(SweepVideoLeftovers(dir.path()), static_cast<int>(debris.size()));
-    EXPECT_EQ(Names(dir.path()), stays);
+    EXPECT_EQ(SortedNames(dir.path()), stays);
 
     // The next export sweeps its folder before it writes.
     make();
@@ -293,7 +288,7 @@ TEST(VideoExport, LeftoversOfKilledExportsAreSweptAndNothingElse) {
     ASSERT_EQ(Export(paths, MakeCine(5), 100).status, VideoExportStatus::Saved);
     stays.push_back("n_.mp4");
     std::sort(stays.begin(), stays.end());
-    EXPECT_EQ(Names(dir.path()), stays);
+    EXPECT_EQ(SortedNames(dir.path()), stays);
     ReleaseVideoFile(dir / "0001_20200820123456_w.mp4.tmp.Claim1");
     EXPECT_EQ(SweepVideoLeftovers(dir.path()), 1) << "released: debris now";
 }
@@ -331,7 +326,7 @@ TEST(VideoExport, BadOutputGivesOneMessageAndNoPartialFile) {
         EXPECT_EQ(r.status, VideoExportStatus::Failed);
         EXPECT_EQ(r.outcome.message,
                   "save error\n\u3000" + paths.avi + "\nThere is not enough free space on the disk.");
-        EXPECT_TRUE(Names(dir.path()).empty());
+        EXPECT_TRUE(SortedNames(dir.path()).empty());
     }
     {
         SCOPED_TRACE("the transcode fails: the AVI stays, no MP4");
@@ -342,7 +337,7 @@ TEST(VideoExport, BadOutputGivesOneMessageAndNoPartialFile) {
         EXPECT_EQ(r.status, VideoExportStatus::Failed);
         EXPECT_EQ(r.path, paths.avi);
         EXPECT_NE(r.outcome.message.find("The AVI file was kept:\n" + paths.avi), std::string::npos);
-        EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"tc__temp.avi"});
+        EXPECT_EQ(SortedNames(dir.path()), std::vector<std::string>{"tc__temp.avi"});
         EXPECT_EQ(DecodeVideo(paths.avi).frames,
                   static_cast<int64_t>(ResampleFrames(TimesEvery(25, 100)).size()));
         ::unlink(paths.avi.c_str());
@@ -409,7 +404,7 @@ TEST(VideoExport, LandsWhereTheFileSystemHasNoHardLinks) {
             EXPECT_EQ(a.status, VideoExportStatus::Failed);
         }
     }
-    EXPECT_EQ(Names(dir.path()),
+    EXPECT_EQ(SortedNames(dir.path()),
               (std::vector<std::string>{"copy.avi", "copy.mp4", "nolink.avi", "nolink.mp4"}));
 }
 
@@ -478,5 +473,5 @@ TEST(Mp4Transcode, MissingSourceGivesANegativeStatusAndNoFile) {
     EXPECT_LT(TranscodeToMp4({}, g_aMp4ProfileParams[3], dir / "none.avi", dir / "out.mp4"), 0);
     testsupport::WriteAll(dir / "junk.avi", "RIFF but not really");
     EXPECT_LT(TranscodeToMp4({}, g_aMp4ProfileParams[3], dir / "junk.avi", dir / "out.mp4"), 0);
-    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"junk.avi"});
+    EXPECT_EQ(SortedNames(dir.path()), std::vector<std::string>{"junk.avi"});
 }

@@ -24,15 +24,7 @@
 
 namespace {
 
-std::vector<std::string> Names(const std::string& folder) {
-    std::vector<platform::DirEntry> entries;
-    platform::ListDirectory(folder, entries);
-    std::vector<std::string> names;
-    for (const auto& e : entries)
-        names.push_back(e.name);
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testsupport::SortedNames;
 
 // One byte over a pipe each way: the first viewer says where it is, the second lets it go on.
 struct Channel {
@@ -109,16 +101,16 @@ TEST(SecondViewerSweep, LeavesTheFilesOfARecordingAnotherViewerIsWritingAndTrans
             ::waitpid(child, nullptr, 0);
             FAIL() << "the other viewer did not reach that point (heard '" << heard << "')";
         }
-        const std::vector<std::string> held = Names(dir.path());
+        const std::vector<std::string> held = SortedNames(dir.path());
         EXPECT_GE(held.size(), phase == 'R' ? 2u : 3u) << "placeholder, AVI and (transcoding) MP4";
         testsupport::WriteAll(debris, "");
         EXPECT_EQ(exportfile::SweepVideoLeftovers(dir.path()), 1);
-        EXPECT_EQ(Names(dir.path()), held) << "the sweep took a file the other viewer holds";
+        EXPECT_EQ(SortedNames(dir.path()), held) << "the sweep took a file the other viewer holds";
         channel.Go();
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the other viewer's clip did not arrive";
-    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"0001_20200820_123456_first.mp4"});
+    EXPECT_EQ(SortedNames(dir.path()), std::vector<std::string>{"0001_20200820_123456_first.mp4"});
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -71,11 +72,21 @@ void TellGLibTheUserDirs() {
 TempDir::TempDir() {
     const char* base = std::getenv("TMPDIR");
     std::string tmpl = std::string(base && *base ? base : "/tmp") + "/torvik-test-XXXXXX";
-    if (!::mkdtemp(tmpl.data())) std::abort();
+    if (!::mkdtemp(tmpl.data()))
+        std::abort();
     path_ = tmpl;
 }
 
-TempDir::~TempDir() { RemoveTree(path_); }
+TempDir::~TempDir() {
+    RemoveTree(path_);
+}
+
+std::vector<std::string> SortedNames(const std::string& folder) {
+    std::vector<std::string> names;
+    platform::ListNames(folder, names);
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -90,7 +101,8 @@ void WriteAll(const std::string& path, const std::string& bytes) {
 }
 
 ScopedEnv::ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
+    if (const char* old = std::getenv(name))
+        old_ = old;
     if (value) {
         ::setenv(name, value->c_str(), 1);
     } else {
@@ -110,8 +122,12 @@ ScopedEnv::~ScopedEnv() {
         TellGLibTheUserDirs();
 }
 
-FakeClock::FakeClock() { platform::SetClock(this); }
-FakeClock::~FakeClock() { platform::SetClock(nullptr); }
+FakeClock::FakeClock() {
+    platform::SetClock(this);
+}
+FakeClock::~FakeClock() {
+    platform::SetClock(nullptr);
+}
 
 SteppedWallClock::SteppedWallClock() : system_(platform::Clock()) {
     platform::SetClock(this);
@@ -131,7 +147,9 @@ MessageBoxRecorder::MessageBoxRecorder(platform::MsgAnswer answer) : answer_(ans
     });
 }
 
-MessageBoxRecorder::~MessageBoxRecorder() { platform::SetMessageBoxHandler(nullptr); }
+MessageBoxRecorder::~MessageBoxRecorder() {
+    platform::SetMessageBoxHandler(nullptr);
+}
 
 ::testing::AssertionResult WaitUntil(const std::function<bool()>& done, const std::string& what,
                                      std::chrono::milliseconds timeout,

@@ -32,6 +32,8 @@ private:
 
 std::string ReadAll(const std::string& path);
 void WriteAll(const std::string& path, const std::string& bytes);
+// The names in a folder, sorted; none when it cannot be read.
+std::vector<std::string> SortedNames(const std::string& folder);
 
 // Sets an environment variable for the lifetime of the object (unset when value is nullopt).
 // GLib reads HOME and the XDG folders once per process (the trash, the Documents folder):
