@@ -128,10 +128,11 @@ void CCameraPreviewHost::PlacePreview(const recorder::PreviewPlacement& placemen
 }
 
 wxRect CCameraPreviewHost::RectInClient() const {
-    if (!m_pFloat)
+    if (!m_pFloat || !m_pWindow)
         return {};
-    const wxRect r = m_pFloat->GetScreenRect();
-    return wxRect(r.GetPosition() - m_pClient->GetScreenPosition(), r.GetSize());
+    // Both origins as the display has them: the frame's own position is the one last asked for,
+    // which the window manager may not have made yet.
+    return wxRect(m_pWindow->GetScreenPosition() - m_pClient->GetScreenPosition(), m_pWindow->GetSize());
 }
 
 void CCameraPreviewHost::ShowPreview(bool show) {

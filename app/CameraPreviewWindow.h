@@ -55,7 +55,8 @@ public:
     void ShowPreview(bool show) override;
     void DestroyPreview() override;
     CCameraPreviewWindow* Window() const { return m_pFloat ? m_pWindow : nullptr; }
-    // Where the preview is, in the client's coordinates (it may reach past the client).
+    // Where the display shows the preview, in the client's coordinates (it may reach past the
+    // client).
     wxRect RectInClient() const;
 
     // The box in screen coordinates for a place in client coordinates: moved onto the work

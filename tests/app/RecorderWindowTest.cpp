@@ -1,6 +1,7 @@
 // The SyncView recorder in the real main window with the simulated probe and camera: the
 // SyncView and REC buttons clicked through the window system, the preview beside the image
-// at (908 + enlargement, 372), 240 x 180, hidden on freeze, a maximise undone while
+// at (908 + enlargement, 372), 240 x 180, after every move of the window (with a window manager
+// also a maximise and a drag by the title bar), hidden on freeze, a maximise undone while
 // recording, and a three-second recording decoded back; a clip after a change of patient
 // filed under the new patient; the "Recording" save dialog with its camera list and the
 // settings it writes back, and a "SEL" recording through the compressor chooser. Artifacts: the window with
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "app/CstmButton.h"
 #include "app/LSideDxUnFreeze.h"
@@ -51,9 +51,9 @@ Image32 GrabScreen(const wxRect& r) {
     return FromWxImage(bitmap.ConvertToImage());
 }
 
-// Runs `script` on the first shown T once it shows (inside the modal loop that shows it),
-// looking every 20 ms for at most 10 s. A timer, not re-posted calls: those would keep the
-// loop of a dialog that is ending busy before the next one can show.
+// Runs `script` on the first shown T once it shows and stands where it stays (inside the modal
+// loop that shows it), looking every 20 ms for at most two minutes. A timer, not re-posted
+// calls: those would keep the loop of a dialog that is ending busy before the next one can show.
 template <typename T>
 void WhenShown(std::function<void(T&)> script) {
     class Poll : public wxTimer {
@@ -66,7 +66,7 @@ void WhenShown(std::function<void(T&)> script) {
             Stop();
             wxTheApp->CallAfter([this, shown] {
                 if (shown) {
-                    exportuitest::Settle(3);
+                    EXPECT_TRUE(wxtest::WaitUntilPlaced(shown));
                     script_(*shown);
                 } else {
                     ADD_FAILURE() << "the dialog never showed";
@@ -103,24 +103,13 @@ protected:
             };
     }
 
-    void Pump(int ms) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            Flush();
-        }
-    }
-    void Click(wxWindow* w) {
-        MainFrameFixture::Click(w);
-        Pump(100);
-    }
-    // Probe frames at about the simulator's pace for `ms`.
-    void Live(int ms) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
-            sim_->StepFrames(1);
-            Pump(40);
-        }
+    // Live frames, each drawn before the next is sent, until the running recording's own clock
+    // has reached `samples` (13 a second).
+    void RecordUntil(int samples) {
+        ASSERT_NE(g_pCaptureRecorder, nullptr);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return g_pCaptureRecorder->FrameClock() >= samples; },
+                                           "sample " + std::to_string(samples) + " of the recording",
+                                           testsupport::kPatience, [this] { Frames(1); }));
     }
     CCstmButton* Button(int id) { return frame_->LivePanel()->GetButton(id); }
     // REC clicked through the window system; true once the recorder reached `state` (1
@@ -148,8 +137,8 @@ protected:
     RecordingDialogWindowTest() { realDialogs_ = true; }
     void UnfreezeAndRun() {
         frame_->Core()->ExecCommand(maindlg::kCmdFreeze);
-        Live(200);
-        ASSERT_EQ(frame_->Core()->m_nRunState, maindlg::kLive);
+        ASSERT_TRUE(wxtest::PumpUntil([&] { return Core().m_nRunState == maindlg::kLive; }, "live"));
+        Frames(3);
     }
 };
 
@@ -164,12 +153,6 @@ protected:
         RecorderWindowTest::BeforeShow();
         frame_->m_pPatientDialogs = &pickFirst_;
     }
-    // A real key through the window system, then the events until `done` holds.
-    bool Press(int key, const std::function<bool()>& done, const std::string& what) {
-        wxUIActionSimulator().Char(key);
-        return wxtest::PumpUntil(done, what);
-    }
-
     struct PickFirst : IPatientDialogs {
         PatientChoice RunChangePatientDialog(const std::string& currentId) override {
             PatientChoice choice;
@@ -185,20 +168,16 @@ protected:
 }  // namespace
 
 TEST_F(RecorderWindowTest, SyncViewShowsThePreviewRecordsThreeSecondsAndFreezingHidesIt) {
-    Click(frame_->Controls().Find(1001));  // UnFreeze
-    Live(200);
-    ASSERT_EQ(frame_->Core()->m_nRunState, maindlg::kLive);
-
+    Unfreeze();
     Click(Button(CLSideDxUnFreeze::IDC_SYNCVIEW));
-    ASSERT_NE(g_pCaptureRecorder, nullptr);
+    ASSERT_TRUE(wxtest::PumpUntil([] { return g_pCaptureRecorder != nullptr; }, "SyncView on"));
     ASSERT_EQ(requests_.size(), 1u);
     EXPECT_EQ(requests_[0].title, "Recording");
     EXPECT_EQ(requests_[0].cameras, std::vector<std::string>{camera::kSimulatedCameraName});
     CCameraPreviewHost& host = frame_->RecorderUi().Preview();
     CCameraPreviewWindow* preview = host.Window();
     ASSERT_NE(preview, nullptr);
-    // Beside the image and the right panel, fully on the display, covering neither. The window
-    // system reports a move when it has made it, the preview follows on that report.
+    // Beside the image and the right panel, fully on the display, covering neither.
     const auto besideTheImage = [&] {
         const wxRect want(908 + frame_->Core()->m_nEnlargement, 372, 240, 180);
         EXPECT_TRUE(
@@ -212,25 +191,33 @@ TEST_F(RecorderWindowTest, SyncViewShowsThePreviewRecordsThreeSecondsAndFreezing
         EXPECT_TRUE(preview->IsShownOnScreen());
     };
     besideTheImage();
-    Live(500);
-    EXPECT_GT(preview->PaintedPictures(), 0);
+    EXPECT_TRUE(
+        wxtest::PumpUntil([&] { return preview->PaintedPictures() > 0; }, "a camera picture painted"));
     wxtest::SaveArtifact(wxtest::ComposeWindow(frame_->ClientWindow()), "recorder-syncview-window");
     wxtest::SaveArtifact(GrabScreen(frame_->GetScreenRect().Union(preview->GetScreenRect())),
                          "recorder-syncview-preview-screen");
     // The preview follows the window's moves, and a maximised window moves it right by its
-    // enlargement.
-    frame_->Move(frame_->GetPosition() + wxPoint(-20, 10));
+    // enlargement. The preview stands beside the image until the window system has made a
+    // move: only then is its place worth checking.
+    wxWindow* client = frame_->ClientWindow();
+    const auto moveTo = [&](const wxPoint& to) {
+        const wxPoint clientAfter = client->GetScreenPosition() + to - frame_->GetPosition();
+        frame_->Move(to);
+        EXPECT_TRUE(wxtest::PumpUntil([&] { return client->GetScreenPosition() == clientAfter; },
+                                      "the window system to make the move"));
+    };
+    moveTo(frame_->GetPosition() + wxPoint(-20, 10));
     besideTheImage();
     // A move whose report is lost, or comes before the window system has made the move.
     {
         wxEvtHandler swallowMoves;
         swallowMoves.Bind(wxEVT_MOVE, [](wxMoveEvent&) {});
         frame_->PushEventHandler(&swallowMoves);
-        frame_->Move(frame_->GetPosition() + wxPoint(30, -15));
+        moveTo(frame_->GetPosition() + wxPoint(30, -15));
         besideTheImage();
         frame_->PopEventHandler();
     }
-    frame_->Move(0, 0);
+    moveTo({0, 0});
     frame_->ForceMaximised(true);
     ASSERT_TRUE(wxtest::PumpUntil([&] { return frame_->Core()->m_nEnlargement > 0; }, "the enlarged layout"));
     besideTheImage();
@@ -241,10 +228,37 @@ TEST_F(RecorderWindowTest, SyncViewShowsThePreviewRecordsThreeSecondsAndFreezing
     // Only a window manager maximises (Xvfb alone has none).
     const bool displayMaximises = wxtest::WindowManagerRuns();
     if (displayMaximises) {
+        const wxPoint restoredAt = client->GetScreenPosition();
         frame_->Maximize(true);
-        ASSERT_TRUE(wxtest::PumpUntil([&] { return frame_->IsMaximized(); }, "the window maximised"));
+        ASSERT_TRUE(
+            wxtest::PumpUntil([&] { return frame_->IsMaximized() && frame_->Core()->m_nEnlargement > 0; },
+                              "the window maximised"));
+        besideTheImage();
         frame_->Maximize(false);
-        ASSERT_TRUE(wxtest::PumpUntil([&] { return !frame_->IsMaximized(); }, "the window restored"));
+        ASSERT_TRUE(wxtest::PumpUntil(
+            [&] {
+                return !frame_->IsMaximized() && frame_->Core()->m_nEnlargement == 0 &&
+                       client->GetScreenPosition() == restoredAt;
+            },
+            "the window restored"));
+        besideTheImage();
+        // Dragged by its title bar, as a user moves it: the window manager moves it in steps.
+        // Up and left, away from the display's edges and the preview's, which hold a window back.
+        moveTo({150, 100});
+        const wxPoint dragFrom = client->GetScreenPosition();
+        const wxPoint dragTo = dragFrom - wxPoint(40, 25);
+        const wxPoint grip(dragFrom.x + 300, (frame_->GetPosition().y + dragFrom.y) / 2);
+        ASSERT_TRUE(wxtest::MovePointer(grip));
+        wxUIActionSimulator drag;
+        drag.MouseDown();
+        for (int step = 1; step <= 5; ++step)
+            EXPECT_TRUE(wxtest::MovePointer(grip - wxPoint(8 * step, 5 * step)));
+        drag.MouseUp();
+        EXPECT_TRUE(
+            wxtest::PumpUntil([&] { return client->GetScreenPosition() == dragTo; }, "the window dragged"))
+            << "the client is at " << client->GetScreenPosition().x << ", " << client->GetScreenPosition().y
+            << ", not " << dragTo.x << ", " << dragTo.y;
+        besideTheImage();
     }
     RecordProperty("display_maximises", displayMaximises ? "yes" : "no");
     EXPECT_EQ(frame_->RecorderUi().MaximisesUndone(), 0);  // not recording: left alone
@@ -268,7 +282,7 @@ TEST_F(RecorderWindowTest, SyncViewShowsThePreviewRecordsThreeSecondsAndFreezing
         "the maximise undone"));
     EXPECT_EQ(frame_->RecorderUi().MaximisesUndone(), 1);
     EXPECT_FALSE(frame_->IsMaximized());
-    Live(3000);
+    RecordUntil(3 * 13);
     // ... and its writer acknowledges the stop between these two.
     const Clock::time_point beforeStop = Clock::now();
     // "Encoding" is on the display while the stop runs (the stop lets drawing happen but
@@ -303,34 +317,36 @@ TEST_F(RecorderWindowTest, SyncViewShowsThePreviewRecordsThreeSecondsAndFreezing
     EXPECT_GT(image.r + image.g + image.b, 15.0);  // the phantom, not a black half
 
     frame_->Core()->ExecCommand(maindlg::kCmdFreeze);
-    Pump(100);
-    EXPECT_FALSE(preview->IsShownOnScreen());
+    EXPECT_TRUE(wxtest::PumpUntil(
+        [&] { return frame_->Core()->m_nRunState == maindlg::kFrozen && !preview->IsShownOnScreen(); },
+        "frozen with the preview hidden"));
     Click(Button(CLSideDxUnFreeze::IDC_SYNCVIEW));  // frozen: the panel is gone, nothing happens
+    EXPECT_NE(g_pCaptureRecorder, nullptr);
+    EXPECT_EQ(requests_.size(), 1u);
 }
 
 // Patient 0002 live, SyncView on, freeze, F4 to patient 0001, live again, REC: the clip is
 // filed under 0001, whose scan it holds; SyncView and its preview stayed on throughout.
 TEST_F(SyncViewPatientChangeWindowTest, AClipRecordedAfterAPatientChangeCarriesTheNewPatientsId) {
-    Click(frame_->Controls().Find(1001));  // UnFreeze
-    Live(200);
-    ASSERT_EQ(frame_->Core()->m_nRunState, maindlg::kLive);
-    MainFrameFixture::Click(Button(CLSideDxUnFreeze::IDC_SYNCVIEW));
+    Unfreeze();
+    Click(Button(CLSideDxUnFreeze::IDC_SYNCVIEW));
     ASSERT_TRUE(wxtest::PumpUntil([] { return g_pCaptureRecorder != nullptr; }, "SyncView on"));
     ASSERT_EQ(requests_.size(), 1u);
     EXPECT_EQ(requests_[0].patientId, "0002");
 
     const auto runState = [&] { return frame_->Core()->m_nRunState; };
-    ASSERT_TRUE(Press(
-        WXK_SPACE, [&] { return runState() == maindlg::kFrozen; }, "frozen by SPACE"));
-    ASSERT_TRUE(Press(
-        WXK_F4, [&] { return frame_->Core()->m_strPatientId == "0001"; }, "patient 0001's exam by F4"));
-    ASSERT_TRUE(Press(
-        WXK_SPACE, [&] { return runState() == maindlg::kLive; }, "live again by SPACE"));
+    ASSERT_TRUE(wxtest::TypeKey(WXK_SPACE));
+    ASSERT_TRUE(wxtest::PumpUntil([&] { return runState() == maindlg::kFrozen; }, "frozen by SPACE"));
+    ASSERT_TRUE(wxtest::TypeKey(WXK_F4));
+    ASSERT_TRUE(
+        wxtest::PumpUntil([&] { return Core().m_strPatientId == "0001"; }, "patient 0001's exam by F4"));
+    ASSERT_TRUE(wxtest::TypeKey(WXK_SPACE));
+    ASSERT_TRUE(wxtest::PumpUntil([&] { return runState() == maindlg::kLive; }, "live again by SPACE"));
     ASSERT_NE(g_pCaptureRecorder, nullptr);
     ASSERT_NE(frame_->RecorderUi().Preview().Window(), nullptr);
-    Live(200);
+    Frames(3);
     ASSERT_TRUE(ClickRec(1));
-    Live(1000);
+    RecordUntil(13);
     ASSERT_TRUE(ClickRec(0));
 
     const std::vector<std::string> files = Recordings();
@@ -404,10 +420,9 @@ TEST_F(RecordingDialogWindowTest, SelRecordsThroughTheChosenCompressorAndKeepsOn
     frame_->Core()->ExecCommand(maindlg::kCmdPrintRecord);  // REC without SyncView
     ASSERT_TRUE(chose);
     ASSERT_EQ(frame_->Recorder().State(), 1);
-    Live(1500);
+    RecordUntil(20);
     frame_->Core()->ExecCommand(maindlg::kCmdPrintRecord);
-    Pump(100);
-    EXPECT_EQ(g_pCaptureRecorder, nullptr);
+    EXPECT_TRUE(wxtest::PumpUntil([] { return g_pCaptureRecorder == nullptr; }, "the recorder gone"));
     EXPECT_EQ(GetSettingText(SettingSectionApp, SettingKeyTable::camera_quality, ""), "SEL");
 
     const std::vector<std::string> files = Recordings();

@@ -286,6 +286,8 @@ protected:
         dialog->m_ctlProgress->SetValue(80);
         dialog->Raise();
         dialog->SetFocus();
+        // A window manager may map it before it moves it to the centre: clicks wait for that.
+        EXPECT_TRUE(wxtest::WaitUntilPlaced(dialog));
         EXPECT_TRUE(wxtest::WaitForFocusIn(dialog));
         return dialog;
     }

@@ -10,6 +10,8 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 
@@ -73,7 +75,15 @@ public:
         static char* argv[] = {arg0, nullptr};
         int argc = 1;
         wxApp::SetInstance(new wxApp);
-        ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display: run under xvfb-run";
+        if (!wxEntryStart(argc, argv)) {
+            // A failed global set-up would count every test as skipped, and a skip passes: a
+            // window test that cannot reach its display has failed.
+            const char* display = std::getenv("DISPLAY");
+            std::fprintf(stderr, "window tests: no display at DISPLAY=\"%s\" (run them under xvfb-run)\n",
+                         display ? display : "");
+            std::fflush(stderr);
+            std::_Exit(EXIT_FAILURE);
+        }
         wxTheApp->CallOnInit();
         wxInitAllImageHandlers();
         LimitIdleWork();  // as the viewer runs its event loop
