@@ -408,13 +408,7 @@ __attribute__((target("avx2"))) void FixedTiles(const ProcessingInput& in, const
                 rowsHi[m] = _mm256_castsi256_si128(both);
                 rowsLo[m] = _mm256_extracti128_si256(both, 1);
             }
-            Transpose16(rowsHi);
-            Transpose16(rowsLo);
-            for (int i = 0; i < 16; ++i) {
-                const size_t at = static_cast<size_t>(sb + kBitReversed[i]) * stride + lb;
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(hi + at), rowsHi[i]);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(lo + at), rowsLo[i]);
-            }
+            StoreTransposedPlanes(rowsHi, rowsLo, hi, lo, stride, sb, lb);
         }
         for (; sb < samples; ++sb) {
             for (int m = 0; m < 16; ++m)
