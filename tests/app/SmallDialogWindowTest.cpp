@@ -69,13 +69,20 @@ int RunModal(wxDialog& dialog, const std::function<void()>& act) {
     wxTimer timer;
     const auto start = std::chrono::steady_clock::now();
     bool acted = false;
+    bool focused = false;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         if (std::chrono::steady_clock::now() - start > testsupport::kPatience) {
             timer.Stop();
             dialog.EndModal(kTimedOut);
             return;
         }
-        if (acted || !dialog.IsShownOnScreen() || !FocusInside(&dialog))
+        if (acted || !dialog.IsShownOnScreen())
+            return;
+        if (!focused) {
+            focused = true;
+            wxtest::FocusWithoutWindowManager(&dialog);
+        }
+        if (!FocusInside(&dialog))
             return;
         acted = true;
         act();

@@ -80,6 +80,12 @@ private:
 // Whether a window manager runs on the display: it places, decorates and focuses the windows.
 bool WindowManagerRuns();
 
+// Without a window manager nobody hands a new window the keyboard; GTK asks for it with the time
+// of the last input, which the display ignores once the focus has moved since (a dialog the
+// program ended). Gives the window the focus at once, as a window manager would; does nothing
+// under a window manager.
+void FocusWithoutWindowManager(wxTopLevelWindow* window);
+
 // Waits until a shown top-level window is on the display where it will stay: mapped and, with
 // a window manager, placed by it and given the focus.
 ::testing::AssertionResult WaitUntilPlaced(wxTopLevelWindow* window);
