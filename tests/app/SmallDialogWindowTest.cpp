@@ -85,6 +85,9 @@ int RunModal(wxDialog& dialog, const std::function<void()>& act) {
         if (!FocusInside(&dialog))
             return;
         acted = true;
+        // A window manager may still move the dialog once it has the focus: a click aimed
+        // before that lands beside it.
+        EXPECT_TRUE(wxtest::WaitUntilPlaced(&dialog));
         act();
     });
     timer.Start(20);
