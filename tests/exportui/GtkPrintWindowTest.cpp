@@ -105,10 +105,13 @@ private:
 // Answers GTK's print dialog from inside its loop: OK once the file printer is chosen in it and
 // the dialog had a few ticks to draw; Cancel when no printer is chosen within the patience, so that
 // a broken dialog fails the test rather than hangs it. A dialog still up well after OK has a
-// question over it (GTK asks before it replaces a file): both are cancelled, as a failure.
+// question over it (GTK asks before it replaces a file): both are cancelled, as a failure,
+// unless the answerer is to replace the file, as a user who chose an existing file would.
 class PrintDialogAnswerer {
 public:
-    PrintDialogAnswerer(const Gtk& gtk, std::function<void()> beforeOk = {}) {
+    enum class OnReplace { Fail, Replace };
+    PrintDialogAnswerer(const Gtk& gtk, std::function<void()> beforeOk = {},
+                        OnReplace onReplace = OnReplace::Fail) {
         const auto began = std::chrono::steady_clock::now();
         m_timer.Bind(wxEVT_TIMER, [this, &gtk, began, beforeOk](wxTimerEvent&) {
             void* dialog = gtk.PrintDialog();
@@ -129,14 +132,19 @@ public:
         });
         m_timer.Start(100);
         // A timer of its own: the question runs its loop inside the OK given by the one above.
-        m_watch.Bind(wxEVT_TIMER, [this, &gtk](wxTimerEvent&) {
+        m_watch.Bind(wxEVT_TIMER, [this, &gtk, onReplace](wxTimerEvent&) {
             void* dialog = gtk.PrintDialog();
-            if (!dialog || !answered || m_gaveUp ||
-                std::chrono::steady_clock::now() - m_answeredAt < testsupport::kPatience)
+            if (!dialog || !answered || m_gaveUp)
+                return;
+            if (onReplace == OnReplace::Replace) {
+                RespondToDialogsOver(gtk, dialog, Gtk::kResponseAccept);
+                return;
+            }
+            if (std::chrono::steady_clock::now() - m_answeredAt < testsupport::kPatience)
                 return;
             m_gaveUp = true;
             ADD_FAILURE() << "the print dialog was still up after OK: it asked to replace a file";
-            CancelDialogsOver(gtk, dialog);
+            RespondToDialogsOver(gtk, dialog, Gtk::kResponseCancel);
             gtk.respond(dialog, Gtk::kResponseCancel);
         });
         m_watch.Start(250);
@@ -149,7 +157,7 @@ public:
     std::string chosenPrinter;
 
 private:
-    static void CancelDialogsOver(const Gtk& gtk, void* printDialog) {
+    static void RespondToDialogsOver(const Gtk& gtk, void* printDialog, int response) {
         using TypeOf = unsigned long (*)();
         static const auto dialogType = reinterpret_cast<TypeOf>(dlsym(RTLD_DEFAULT, "gtk_dialog_get_type"));
         if (!dialogType)
@@ -157,7 +165,7 @@ private:
         Gtk::GList* all = gtk.listToplevels();
         for (Gtk::GList* l = all; l; l = l->next)
             if (l->data != printDialog && gtk.isA(l->data, dialogType()) && gtk.visible(l->data))
-                gtk.respond(l->data, Gtk::kResponseCancel);
+                gtk.respond(l->data, response);
         gtk.freeList(all);
     }
 
@@ -205,6 +213,33 @@ TEST_F(GtkPrintWindow, PrintToFileFromTheDialogGivesOnePdfPage) {
     EXPECT_EQ(CountPages(pdf), 1);
     EXPECT_NE(pdf.find("/MediaBox [ 0 0 595.27"), std::string::npos) << "an A4 page";
     EXPECT_NE(pdf.find("/Subtype /Image"), std::string::npos) << "the image was drawn";
+}
+
+// A user who picks an existing file in the dialog and replaces it: the page carries the patient's
+// name, so the file is private to the user whatever mode the old one had.
+TEST_F(GtkPrintWindow, AFileTheUserReplacesBecomesPrivate) {
+    const Gtk gtk;
+    ASSERT_TRUE(gtk.Loaded());
+    testsupport::TempDir dir;
+    const std::string pdfPath = dir / "shared.pdf";
+    testsupport::WriteAll(pdfPath, "an older file");
+    ASSERT_EQ(::chmod(pdfPath.c_str(), 0644), 0);
+
+    wxPrintData start;
+    start.SetPrinterName(kFilePrinter);
+    start.SetPaperId(wxPAPER_A4);
+    void* settings = static_cast<wxGtkPrintNativeData*>(start.GetNativeData())->GetPrintConfig();
+    gtk.setSetting(settings, "output-uri", ("file://" + pdfPath).c_str());
+    gtk.setSetting(settings, "output-file-format", "pdf");
+    CWxPrinter printer(start);
+    const PrintDialogAnswerer answer(gtk, {}, PrintDialogAnswerer::OnReplace::Replace);
+    testsupport::MessageBoxRecorder boxes;
+    EXPECT_TRUE(exportfile::PrintImage(printer, true, "0001 Test", "Measurement Time:2020-08-20 12:34:56",
+                                       Quadrants()));
+    EXPECT_EQ(CountPages(testsupport::ReadAll(pdfPath)), 1);
+    struct stat st {};
+    ASSERT_EQ(::stat(pdfPath.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(GtkPrintWindow, PrintToFileOffersTheExportFolderUnderEachJobsName) {

@@ -2,8 +2,11 @@
 
 #include <cairo.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <glib.h>
 #include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 #include <wx/dc.h>
 #include <wx/dcprint.h>
 #include <wx/gtk/print.h>
@@ -65,6 +68,32 @@ private:
     mode_t m_previous;
 };
 
+// A file the user chose to replace in the dialog keeps the mode the old one had: a file the
+// job has written is made private too. Only one written since the job began is touched.
+void MakePrintedFilePrivate(const wxPrintData& data, const timespec& began) {
+    const char* uri = GetPrintSetting(data, "output-uri");
+    gchar* path = uri ? g_filename_from_uri(uri, nullptr, nullptr) : nullptr;
+    if (!path)
+        return;
+    const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    g_free(path);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    const bool written = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                         (st.st_mtim.tv_sec > began.tv_sec ||
+                          (st.st_mtim.tv_sec == began.tv_sec && st.st_mtim.tv_nsec >= began.tv_nsec));
+    if (written && (st.st_mode & 077) != 0)
+        ::fchmod(fd, st.st_mode & 0700);
+    ::close(fd);
+}
+
+timespec FileClockNow() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);  // the clock file times are stamped from
+    return now;
+}
+
 }  // namespace
 
 CImagePrintout::CImagePrintout(const std::string& title, exportfile::PageDrawer draw)
@@ -121,8 +150,11 @@ exportfile::PrintStatus CWxPrinter::PrintOnePage(bool showDialog, const std::str
     wxPrinter printer(&data);
     CImagePrintout printout(title, draw);
     const PrivateFilesWhileAlive privateFiles;
-    if (printer.Print(nullptr, &printout, showDialog))
+    const timespec began = FileClockNow();
+    if (printer.Print(nullptr, &printout, showDialog)) {
+        MakePrintedFilePrivate(printer.GetPrintDialogData().GetPrintData(), began);
         return exportfile::PrintStatus::Printed;
+    }
     return wxPrinter::GetLastError() == wxPRINTER_CANCELLED && showDialog ? exportfile::PrintStatus::Cancelled
                                                                           : exportfile::PrintStatus::Error;
 }
