@@ -176,6 +176,17 @@ private:
     bool m_gaveUp = false;
 };
 
+// A4 on the file printer, a PDF at the path the caller names.
+wxPrintData PdfFileJob(const Gtk& gtk, const std::string& pdfPath) {
+    wxPrintData start;
+    start.SetPrinterName(kFilePrinter);
+    start.SetPaperId(wxPAPER_A4);
+    void* settings = static_cast<wxGtkPrintNativeData*>(start.GetNativeData())->GetPrintConfig();
+    gtk.setSetting(settings, "output-uri", ("file://" + pdfPath).c_str());
+    gtk.setSetting(settings, "output-file-format", "pdf");
+    return start;
+}
+
 }  // namespace
 
 class GtkPrintWindow : public wxtest::WindowTest {};
@@ -186,13 +197,7 @@ TEST_F(GtkPrintWindow, PrintToFileFromTheDialogGivesOnePdfPage) {
     testsupport::TempDir dir;
     const std::string pdfPath = dir / "page.pdf";
 
-    wxPrintData start;
-    start.SetPrinterName(kFilePrinter);
-    start.SetPaperId(wxPAPER_A4);
-    void* settings = static_cast<wxGtkPrintNativeData*>(start.GetNativeData())->GetPrintConfig();
-    gtk.setSetting(settings, "output-uri", ("file://" + pdfPath).c_str());
-    gtk.setSetting(settings, "output-file-format", "pdf");
-    CWxPrinter printer(start);
+    CWxPrinter printer(PdfFileJob(gtk, pdfPath));
 
     std::filesystem::path artifacts;
     PrintDialogAnswerer answer(gtk, [&] {
@@ -225,13 +230,7 @@ TEST_F(GtkPrintWindow, AFileTheUserReplacesBecomesPrivate) {
     testsupport::WriteAll(pdfPath, "an older file");
     ASSERT_EQ(::chmod(pdfPath.c_str(), 0644), 0);
 
-    wxPrintData start;
-    start.SetPrinterName(kFilePrinter);
-    start.SetPaperId(wxPAPER_A4);
-    void* settings = static_cast<wxGtkPrintNativeData*>(start.GetNativeData())->GetPrintConfig();
-    gtk.setSetting(settings, "output-uri", ("file://" + pdfPath).c_str());
-    gtk.setSetting(settings, "output-file-format", "pdf");
-    CWxPrinter printer(start);
+    CWxPrinter printer(PdfFileJob(gtk, pdfPath));
     const PrintDialogAnswerer answer(gtk, {}, PrintDialogAnswerer::OnReplace::Replace);
     testsupport::MessageBoxRecorder boxes;
     EXPECT_TRUE(exportfile::PrintImage(printer, true, "0001 Test", "Measurement Time:2020-08-20 12:34:56",
