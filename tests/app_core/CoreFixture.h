@@ -149,6 +149,15 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
     }
+    // Runs the window's ticks until it has frozen (a lost probe is found at a tick).
+    ::testing::AssertionResult TickUntilFrozen(const std::string& after) {
+        return RunUntil(
+            [&] {
+                dlg->OnTickTimer();
+                return dlg->m_nRunState == maindlg::kFrozen;
+            },
+            "the window frozen after " + after);
+    }
     void Unfreeze() {
         ASSERT_EQ(dlg->m_nRunState, maindlg::kFrozen);
         dlg->ExecCommand(maindlg::kCmdFreeze);

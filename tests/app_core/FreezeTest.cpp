@@ -75,12 +75,7 @@ TEST_F(FreezeTest, AnUnpluggedProbeFreezesTheWindowAndSaysSo) {
     Unfreeze();
     ASSERT_TRUE(Step(2));
     bridge->Unplug();
-    ASSERT_TRUE(RunUntil(
-        [&] {
-            dlg->OnTickTimer();
-            return dlg->m_nRunState == kFrozen;
-        },
-        "the window frozen after the unplug"));
+    ASSERT_TRUE(TickUntilFrozen("the unplug"));
     EXPECT_EQ(g_pProbe.load(), nullptr);
     EXPECT_TRUE(dlg->m_bProbeLost);
     EXPECT_TRUE(side.live.freezeChecked);
@@ -112,12 +107,7 @@ TEST_F(FreezeTest, AProbeUnpluggedWhileFrozenIsFoundGoneByTheUnfreeze) {
     Freeze();
     bridge->Unplug();
     Unfreeze();
-    ASSERT_TRUE(RunUntil(
-        [&] {
-            dlg->OnTickTimer();
-            return dlg->m_nRunState == kFrozen;
-        },
-        "the window frozen after the start was not sent"));
+    ASSERT_TRUE(TickUntilFrozen("the start was not sent"));
     EXPECT_EQ(g_pProbe.load(), nullptr);
     EXPECT_TRUE(dlg->m_bProbeLost);
     EXPECT_EQ(dlg->Controls().Text(IDC_STATUS), "probe not found");
@@ -141,12 +131,7 @@ TEST_F(FreezeTest, ALateFrameNoticeKeepsTheProbeNotFoundStatus) {
         ASSERT_TRUE(Step(2));
         ASSERT_NE(dlg->Controls().Text(IDC_STATUS), "");
         bridge->Unplug();
-        ASSERT_TRUE(RunUntil(
-            [&] {
-                dlg->OnTickTimer();
-                return dlg->m_nRunState == kFrozen;
-            },
-            "the window frozen after the unplug"));
+        ASSERT_TRUE(TickUntilFrozen("the unplug"));
         int slot = Proc().Cine().GetCurrentIndex();
         dlg->ExecCommand(kCmdNewFrame, &slot);
         EXPECT_EQ(dlg->Controls().Text(IDC_STATUS), "probe not found");
@@ -291,12 +276,7 @@ protected:
         switch (GetParam()) {
             case Loss::UnpluggedWhileLive:
                 bridge->Unplug();
-                ASSERT_TRUE(RunUntil(
-                    [&] {
-                        dlg->OnTickTimer();
-                        return dlg->m_nRunState == kFrozen;
-                    },
-                    "the window frozen after the unplug"));
+                ASSERT_TRUE(TickUntilFrozen("the unplug"));
                 break;
             case Loss::SuspendedWhileLive:
                 dlg->OnPowerBroadcast(PBT_APMSUSPEND);
