@@ -334,6 +334,10 @@ void FocusWithoutWindowManager(wxTopLevelWindow* window) {
             PumpUntil([window] { return window->IsActive(); }, "the window manager to focus the window");
         !active)
         return active;
+    return WaitUntilStill(window);
+}
+
+::testing::AssertionResult WaitUntilStill(wxTopLevelWindow* window) {
     wxPoint last = window->ClientToScreen(wxPoint(0, 0));
     int same = 0;
     return PumpUntil(

@@ -90,6 +90,10 @@ void FocusWithoutWindowManager(wxTopLevelWindow* window);
 // a window manager, placed by it and given the focus.
 ::testing::AssertionResult WaitUntilPlaced(wxTopLevelWindow* window);
 
+// Waits until a shown window's place on the display stops changing (a window manager's late
+// move lands there); for a window that may not get the focus back.
+::testing::AssertionResult WaitUntilStill(wxTopLevelWindow* window);
+
 // The innermost shown modal dialog, placed as above before a script clicks or types into it;
 // null when none is shown.
 wxDialog* PlacedModal();

@@ -76,7 +76,12 @@ void DialogScript::OnTimer(wxTimerEvent&) {
     // The act runs from a timer of its own: a dialog it opens runs a modal loop in which this
     // polling timer, no longer dispatching, keeps ticking for the next step.
     auto shot = std::make_unique<wxTimer>();
-    shot->Bind(wxEVT_TIMER, [act = std::move(step.act), dialog](wxTimerEvent&) { act(dialog); });
+    // A window manager may still move the dialog: a click aimed before that lands beside it,
+    // on the desktop, whose menu would then take the input of every later step.
+    shot->Bind(wxEVT_TIMER, [act = std::move(step.act), dialog](wxTimerEvent&) {
+        EXPECT_TRUE(wxtest::WaitUntilStill(dialog));
+        act(dialog);
+    });
     shot->StartOnce(1);
     shots_.push_back(std::move(shot));
 }
