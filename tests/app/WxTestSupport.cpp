@@ -317,7 +317,8 @@ void FocusWithoutWindowManager(wxTopLevelWindow* window) {
         return;
     using WidgetWindow = void* (*)(void*);
     using Focus = void (*)(void*, uint32_t);
-    static const auto gdkWindow = reinterpret_cast<WidgetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    static const auto gdkWindow =
+        reinterpret_cast<WidgetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
     static const auto focus = reinterpret_cast<Focus>(dlsym(RTLD_DEFAULT, "gdk_window_focus"));
     if (void* w = gdkWindow && focus ? gdkWindow(window->GetHandle()) : nullptr)
         focus(w, 0);  // the current time: no later focus change can overrule it
