@@ -162,7 +162,11 @@ TEST_F(ArchiveWindowTest, StoreSelectReviewPlayAndDelete) {
     Shot("archive_cine_review");
     ClickControl(1062);  // Stop
     EXPECT_FALSE(Core().m_bPlaying);
-    EXPECT_NE(Core().Controls().Text(1021), "  1 /  16");
+    // It stops where it is: the playback loops, so that may be any frame, the first too; what
+    // was pending runs and the counter stays.
+    const std::string stoppedAt = Core().Controls().Text(1021);
+    wxtest::Flush();
+    EXPECT_EQ(Core().Controls().Text(1021), stoppedAt);
 
     // Del on the selected still: one question, then the trash.
     ClickRow(2);
