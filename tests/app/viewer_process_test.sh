@@ -18,7 +18,14 @@ cleanup() {
   rm -rf "$tmp"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# What the viewers printed goes with a failure: a start that ended at once says why there.
+fail() {
+  echo "FAIL: $*" >&2
+  for log in "$tmp"/run*/log; do
+    [ -s "$log" ] && { echo "--- $log" >&2; tail -n 40 "$log" >&2; }
+  done
+  exit 1
+}
 
 export ProgramData=$tmp/pd ASAN_OPTIONS=detect_leaks=0 GDK_BACKEND=x11 NO_AT_BRIDGE=1
 unset TORVIK_PROBE
