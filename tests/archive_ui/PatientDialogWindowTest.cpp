@@ -401,6 +401,9 @@ TEST_F(PatientDialogTest, ThePickerSetsTheBirthdateAndAFileThatDoesNotLoadLeaves
         picker.SelectDate(wxDateTime(17, wxDateTime::May, 1946));
         picker.GetParent()->Move(20, 20);
         picker.Move(180, 120);
+        // A window manager makes the moves when it gets to them: OK is aimed where they end.
+        EXPECT_TRUE(wxtest::WaitUntilStill(dynamic_cast<wxTopLevelWindow*>(picker.GetParent())));
+        EXPECT_TRUE(wxtest::WaitUntilStill(&picker));
         picker.GetParent()->Update();
         picker.Update();
         wxtest::Flush();
