@@ -15,7 +15,14 @@ const Image8& OrBlack(const Image8& image) {
 }
 }  // namespace
 
-CCineRing::CCineRing() : ring_(kCineFrames), written_(kCineFrames, false), records_(kCineFrames) {}
+CCineRing::CCineRing()
+    : pixels_(static_cast<size_t>(kImageSize) * kImageSize, kCineFrames),
+      written_(kCineFrames, false),
+      records_(kCineFrames) {
+    ring_.reserve(kCineFrames);
+    for (int i = 0; i < kCineFrames; ++i)
+        ring_.emplace_back(&pixels_);
+}
 
 void CCineRing::CopyPixels(const Image8& from, Image8& to) {
     const Image8& source = OrBlack(from);
@@ -210,7 +217,7 @@ void CCineRing::PreparePixels(int index) {
         if (hasPixels())
             return;
     }
-    Image8 fresh(kImageSize, kImageSize);
+    Image8 fresh(kImageSize, kImageSize, 0, &pixels_);
     std::lock_guard lock(mutex_);
     if (!hasPixels() && !written_[index])
         ring_[index] = std::move(fresh);

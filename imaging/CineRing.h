@@ -5,6 +5,8 @@
 // step, and readers (drawing, stores) take the same lock per frame. Frame images are made
 // on first use, so an unused ring costs no pixel memory; a frame never written reads black.
 // Clearing keeps the pixels: the next stored cine is decoded into memory already mapped.
+// The ring's frames share one pool of pixel memory, so that filling all 512 faults in a few
+// dozen huge pages rather than tens of thousands of small ones.
 #pragma once
 
 #include <array>
@@ -16,6 +18,7 @@
 
 #include "imaging/FrameOverlays.h"
 #include "imaging/FrameRecord.h"
+#include "platform/FixedBlockPool.h"
 #include "platform/Image.h"
 
 inline constexpr int kCineFrames = 512;
@@ -112,6 +115,7 @@ private:
     static void CopyPixels(const Image8& from, Image8& to);
 
     mutable std::mutex mutex_;
+    platform::FixedBlockPool pixels_;  // before ring_: outlives the frames that use it
     std::vector<Image8> ring_;
     std::vector<bool> written_;  // per ring slot: a picture since the last clear
     std::vector<FrameRecord> records_;

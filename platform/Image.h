@@ -1,18 +1,25 @@
 // The program's own pixel buffers. Image8 is grey (the palette is implied: value v shows as
 // RGB(v, v, v)); Image32 holds 0x00RRGGBB pixels. Both are top-down in memory with rows of
-// exactly `width` pixels; only the BMP reader and writer flip rows.
+// exactly `width` pixels; only the BMP reader and writer flip rows. An image can take its
+// pixels from a memory pool of its owner's; a copy of it takes them from the heap.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory_resource>
 #include <vector>
 
 template <typename Pixel>
 class ImageBuffer {
 public:
     ImageBuffer() = default;
+    // Empty; its pixels, once it has some, come from `pool`.
+    explicit ImageBuffer(std::pmr::memory_resource* pool) : pixels_(pool) {}
     ImageBuffer(int width, int height, Pixel fill = Pixel{}) { Resize(width, height, fill); }
+    ImageBuffer(int width, int height, Pixel fill, std::pmr::memory_resource* pool) : pixels_(pool) {
+        Resize(width, height, fill);
+    }
 
     void Resize(int width, int height, Pixel fill = Pixel{}) {
         width_ = width > 0 ? width : 0;
@@ -55,7 +62,7 @@ public:
 private:
     int width_ = 0;
     int height_ = 0;
-    std::vector<Pixel> pixels_;
+    std::pmr::vector<Pixel> pixels_;
 };
 
 using Image8 = ImageBuffer<uint8_t>;
