@@ -130,6 +130,14 @@ void CProbeDataUM716C::StopStreaming() {
     StopStreamingLocked();
 }
 
+// The stop event may be older than the stream: the user's freeze stopped the stream itself when
+// this thread was late, and a new stream has started since. Only a stop still asked for ends it.
+void CProbeDataUM716C::StopStreamingIfRequested() {
+    std::lock_guard lock(m_mtxStream);
+    if (m_nScanState.load() == ProbeScanStopRequested)
+        StopStreamingLocked();
+}
+
 void CProbeDataUM716C::StopStreamingLocked() {
     if (m_bStreamStarted) {
         UsbProbeStop();  // ends both stream threads whatever the probe answers
@@ -160,10 +168,9 @@ bool CProbeDataUM716C::WatchLoop() {
             break;
         }
         if (signalled == 1) {
-            StopStreaming();
+            StopStreamingIfRequested();
         } else if (signalled == platform::kWaitTimeout) {
-            if (m_nScanState.load() == ProbeScanStopRequested)
-                StopStreaming();
+            StopStreamingIfRequested();
             const int state = m_nScanState.load();
             if (state != lastState) {
                 platform::KeepSystemAwake(state == ProbeScanLive);

@@ -74,6 +74,7 @@ private:
     // A parameter read back from the probe, or `fallback` when it cannot be read.
     int ReadParameter(uint32_t id, int fallback);
     void StopStreamingLocked();
+    void StopStreamingIfRequested();
 
     platform::Event m_evStop{platform::Event::Reset::Auto};
     platform::Event m_evStreamStop{platform::Event::Reset::Auto};

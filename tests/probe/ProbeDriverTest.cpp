@@ -436,6 +436,32 @@ TEST_F(ProbeDriver, TheWatchLoopStopsARequestedStopAndKeepsTheMachineAwakeWhileL
     EXPECT_EQ(inhibitor.inhibits.load(), 1);
 }
 
+// A freeze asked for as a frame was handed on leaves the watch loop a stop event. When the
+// loop is late, the freeze stops the stream itself and an unfreeze starts a new one: the old
+// event must not end the new stream (the window would stay live with no image).
+TEST_F(ProbeDriver, AStopEventOlderThanTheStreamLeavesTheNewStreamRunning) {
+    OpenDriver();
+    ASSERT_EQ(probe->StartStreaming(), 1);
+    probe->SetScanState(ProbeScanLive);
+    router.onComplete = [&](CRawBuf*) { probe->SetScanState(ProbeScanStopRequested); };
+    const std::vector<uint8_t> frame = Frame(150, 7);
+    probe->ParsePacket(frame.data(), static_cast<int32_t>(frame.size()));
+    router.onComplete = nullptr;
+    ASSERT_EQ(probe->GetScanState(), ProbeScanStopRequested);
+    probe->StopStreaming();
+    ASSERT_EQ(probe->StartStreaming(), 1);
+    probe->SetScanState(ProbeScanLive);
+
+    std::thread watch([&] { EXPECT_EQ(ProbeThreadProc(probe.get()), 1); });
+    // The loop takes the old event first; its first quiet wait then keeps the machine awake.
+    EXPECT_TRUE(WaitUntil([&] { return inhibitor.inhibits.load() == 1 || !UsbProbeIsRunning(); }));
+    EXPECT_TRUE(UsbProbeIsRunning());
+    EXPECT_EQ(probe->GetScanState(), ProbeScanLive);
+    EXPECT_TRUE(Sim().State().streaming);
+    EXPECT_TRUE(probe->RequestStop());
+    watch.join();
+}
+
 TEST_F(ProbeDriver, TheUsbLogHoldsEveryFrameAsBytesAndAsAHexDump) {
     ASSERT_TRUE(SetSettingInt(SettingSectionApp, SettingKeyTable::USB_LOG, 1));
     ASSERT_TRUE(platform::CreateDirectories(dir / "Log"));
