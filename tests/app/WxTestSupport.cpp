@@ -351,6 +351,14 @@ void FocusWithoutWindowManager(wxTopLevelWindow* window) {
         "the window to stay where the window manager put it");
 }
 
+::testing::AssertionResult MoveAndWait(wxTopLevelWindow* window, const wxPoint& to) {
+    // The frame's decorations stay as they are: the client area moves by the frame's move.
+    const wxPoint clientAfter = window->ClientToScreen(wxPoint(0, 0)) + to - window->GetPosition();
+    window->Move(to);
+    return PumpUntil([&] { return window->ClientToScreen(wxPoint(0, 0)) == clientAfter; },
+                     "the window system to make the move");
+}
+
 wxDialog* PlacedModal() {
     wxDialog* found = InnermostModal();
     if (found) {

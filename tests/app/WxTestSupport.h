@@ -94,6 +94,11 @@ void FocusWithoutWindowManager(wxTopLevelWindow* window);
 // move lands there); for a window that may not get the focus back.
 ::testing::AssertionResult WaitUntilStill(wxTopLevelWindow* window);
 
+// Moves a shown top-level window to `to` (its frame's corner) and waits until the display shows
+// it there: a window manager makes the move when it gets to it, and input aimed before lands
+// where the window was.
+::testing::AssertionResult MoveAndWait(wxTopLevelWindow* window, const wxPoint& to);
+
 // The innermost shown modal dialog, placed as above before a script clicks or types into it;
 // null when none is shown.
 wxDialog* PlacedModal();

@@ -399,11 +399,9 @@ TEST_F(PatientDialogTest, ThePickerSetsTheBirthdateAndAFileThatDoesNotLoadLeaves
         const platform::SystemTime today = platform::GetLocalTime();
         EXPECT_EQ(picker.m_calendar->GetDate().GetYear(), today.wYear);
         picker.SelectDate(wxDateTime(17, wxDateTime::May, 1946));
-        picker.GetParent()->Move(20, 20);
-        picker.Move(180, 120);
         // A window manager makes the moves when it gets to them: OK is aimed where they end.
-        EXPECT_TRUE(wxtest::WaitUntilStill(dynamic_cast<wxTopLevelWindow*>(picker.GetParent())));
-        EXPECT_TRUE(wxtest::WaitUntilStill(&picker));
+        EXPECT_TRUE(wxtest::MoveAndWait(dynamic_cast<wxTopLevelWindow*>(picker.GetParent()), {20, 20}));
+        EXPECT_TRUE(wxtest::MoveAndWait(&picker, {180, 120}));
         picker.GetParent()->Update();
         picker.Update();
         wxtest::Flush();
