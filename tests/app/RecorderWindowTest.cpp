@@ -200,12 +200,7 @@ TEST_F(RecorderWindowTest, SyncViewShowsThePreviewRecordsThreeSecondsAndFreezing
     // enlargement. The preview stands beside the image until the window system has made a
     // move: only then is its place worth checking.
     wxWindow* client = frame_->ClientWindow();
-    const auto moveTo = [&](const wxPoint& to) {
-        const wxPoint clientAfter = client->GetScreenPosition() + to - frame_->GetPosition();
-        frame_->Move(to);
-        EXPECT_TRUE(wxtest::PumpUntil([&] { return client->GetScreenPosition() == clientAfter; },
-                                      "the window system to make the move"));
-    };
+    const auto moveTo = [&](const wxPoint& to) { EXPECT_TRUE(wxtest::MoveAndWait(frame_, to)); };
     moveTo(frame_->GetPosition() + wxPoint(-20, 10));
     besideTheImage();
     // A move whose report is lost, or comes before the window system has made the move.
