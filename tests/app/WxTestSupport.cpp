@@ -183,7 +183,10 @@ static void SyncWithDisplay() {
 void Flush() {
     SyncWithDisplay();
     for (int i = 0; i < 20; ++i) {
-        wxTheApp->Yield(true);
+        // A full yield even inside another: a wait in a script's step runs from a timer that an
+        // outer wait's yield dispatched, and "only if needed" would run nothing there, leaving
+        // the input it waits for unread for good.
+        wxTheApp->Yield(false);
         if (!wxTheApp->HasPendingEvents())
             break;
     }
