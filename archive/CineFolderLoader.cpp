@@ -1,10 +1,7 @@
 #include "archive/CineFolderLoader.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "archive/ArchiveMessages.h"
@@ -69,39 +66,6 @@ bool IsRingIndex(int index) {
     return index >= 0 && index < kMaxCineFrames;
 }
 
-// Gives ring slots their pixels on a thread of its own, ahead of the load that decodes into
-// them: a first load spends most of its time in the page faults of new pixels.
-class PixelsAhead {
-public:
-    explicit PixelsAhead(CCineRing& ring) : ring_(ring) {}
-    ~PixelsAhead() {
-        stop_ = true;
-        if (thread_.joinable())
-            thread_.join();
-    }
-    PixelsAhead(const PixelsAhead&) = delete;
-    PixelsAhead& operator=(const PixelsAhead&) = delete;
-
-    void Start(std::vector<int> indices) {
-        try {
-            thread_ = std::thread([this, indices = std::move(indices)] {
-                for (int index : indices) {
-                    if (stop_)
-                        return;
-                    ring_.PreparePixels(index);
-                }
-            });
-        } catch (const std::system_error&) {
-            // No thread: the load makes each slot's pixels as it fills it.
-        }
-    }
-
-private:
-    CCineRing& ring_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
-
 }  // namespace
 
 LoadedCine LoadCineFolder(const std::string& folder, const CineLoadSink& sink) {
@@ -116,7 +80,6 @@ LoadedCine LoadCineFolder(const std::string& folder, const CineLoadSink& sink) {
     std::vector<EntryKind> kinds(entries.size(), EntryKind::Other);
     std::vector<int> numbers(entries.size(), 0);
     std::vector<std::string> pictures;
-    std::vector<int> pictureIndices;
     std::vector<std::string> hints;
     for (size_t i = 0; i < entries.size(); ++i) {
         const platform::DirEntry& e = entries[i];
@@ -126,13 +89,9 @@ LoadedCine LoadCineFolder(const std::string& folder, const CineLoadSink& sink) {
         const std::string path = platform::JoinPath(folder, e.name);
         if (!e.isSymlink)
             hints.push_back(path);
-        if (kinds[i] == EntryKind::Image && IsRingIndex(numbers[i] - 1)) {
+        if (kinds[i] == EntryKind::Image && IsRingIndex(numbers[i] - 1))
             pictures.push_back(path);
-            pictureIndices.push_back(numbers[i] - 1);
-        }
     }
-    if (sink.expect)
-        sink.expect(pictureIndices);
     platform::FileReadAhead reader(std::move(pictures), std::move(hints), platform::kMaxBmpFileBytes);
 
     OnceMessage loadError(kMsgBitmapLoadError);
@@ -189,8 +148,9 @@ LoadedCine LoadCineIntoRing(const std::string& folder, CCineRing& ring, CineLoad
         ring.SetFrameRecord(slot, FrameRecord{});
     sink.frame = [&ring](int index, const FrameDecoder& decode) { return ring.FillFrame(index, decode); };
     sink.record = [&ring](int index, const FrameRecord& record) { ring.SetFrameRecord(index, record); };
-    PixelsAhead pixels(ring);
-    sink.expect = [&pixels](const std::vector<int>& indices) { pixels.Start(indices); };
+    // The page faults of new pixels are most of a first load's time: another thread takes
+    // them on while the pictures are read and decoded.
+    ring.PreparePixelsAhead();
     LoadedCine loaded = LoadCineFolder(folder, sink);
     ring.Reset(std::min(loaded.count, kCineFrames));
     return loaded;

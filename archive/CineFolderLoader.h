@@ -27,8 +27,6 @@ struct CineLoadSink {
     // it returned. Unset: the pictures are only checked.
     std::function<bool(int index, const FrameDecoder& decode)> frame;
     std::function<void(int index, const FrameRecord& record)> record;
-    // The indices whose pictures the load will decode, in that order, before the first.
-    std::function<void(const std::vector<int>& indices)> expect;
     // (entries done, entries in all), once per entry of the folder.
     std::function<void(int done, int total)> progress;
     // A frame's picture or sidecar that did not read: true when its message is due (unset:

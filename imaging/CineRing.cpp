@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
 #include "imaging/ScanGeometry.h"
 
@@ -22,6 +23,12 @@ CCineRing::CCineRing()
     ring_.reserve(kCineFrames);
     for (int i = 0; i < kCineFrames; ++i)
         ring_.emplace_back(&pixels_);
+}
+
+CCineRing::~CCineRing() {
+    stopPreparing_ = true;
+    if (preparer_.joinable())
+        preparer_.join();
 }
 
 void CCineRing::CopyPixels(const Image8& from, Image8& to) {
@@ -221,6 +228,20 @@ void CCineRing::PreparePixels(int index) {
     std::lock_guard lock(mutex_);
     if (!hasPixels() && !written_[index])
         ring_[index] = std::move(fresh);
+}
+
+void CCineRing::PreparePixelsAhead() {
+    std::lock_guard lock(mutex_);
+    if (preparer_.joinable())
+        return;
+    try {
+        preparer_ = std::thread([this] {
+            for (int index = 0; index < kCineFrames && !stopPreparing_; ++index)
+                PreparePixels(index);
+        });
+    } catch (const std::system_error&) {
+        // No thread: each slot gets its pixels when it is first filled.
+    }
 }
 
 CineError CCineRing::CopyFrameSlot(int frameIndex, int slot, SlotDirection direction, int side,

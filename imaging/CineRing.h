@@ -10,10 +10,12 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "imaging/FrameOverlays.h"
@@ -40,6 +42,9 @@ enum class CineError { None, FrameIndex, SlotIndex, Size };
 class CCineRing {
 public:
     CCineRing();
+    ~CCineRing();  // stops the pixels made ahead
+    CCineRing(const CCineRing&) = delete;
+    CCineRing& operator=(const CCineRing&) = delete;
 
     // --- the image thread
     // The count the ring will hold once the next frame is in (frame correlation uses it).
@@ -89,6 +94,10 @@ public:
     // faults of new pixels are most of a first load's time, and another thread can take them
     // on. The frame still reads black. Nothing for a slot that has its pixels.
     void PreparePixels(int index);
+    // Gives every ring slot its pixels, in slot order, on a thread of the ring's own, and
+    // returns at once: a review that will load a cine soon starts it, so the load finds the
+    // pixels made. Once started, later calls do nothing.
+    void PreparePixelsAhead();
 
     // --- display slots and special frames
     // Store copies a frame and its record into slot `slot` of its side, Recall the other way.
@@ -125,6 +134,8 @@ private:
     std::array<FrameRecord, 2> specialRecords_{};
     std::array<int, 2> specialDepth_{};
     std::array<int, 2> specialFocus_{};
+    std::atomic<bool> stopPreparing_{false};
+    std::thread preparer_;  // joined first thing in the destructor
     int write_ = 0;
     int current_ = 0;
     int newest_ = 0;

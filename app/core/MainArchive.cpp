@@ -236,6 +236,10 @@ void CMainArchive::PreviewStoredItem(int i) {
     }
     d.m_strSelTimeText = item.timeText;
     d.m_strSelTypeText = item.typeText;
+    // A chosen cine is often opened next (the first click of a double click chooses it): the
+    // review's frames get their pixels meanwhile, so the open does not wait for them.
+    if (item.isCine && d.m_pReviewProc)
+        d.m_pReviewProc->Cine().PreparePixelsAhead();
     LoadStoredPreview(item);
 }
 
