@@ -5,13 +5,13 @@
 #include <utility>
 
 #include "archive/ArchiveMessages.h"
-#include "archive/StoreItemList.h"
+#include "archive/RecordReadAhead.h"
 #include "common/AppFolders.h"
 #include "common/ArchiveNames.h"
 #include "common/User.h"
 #include "imaging/CineRing.h"
 #include "platform/BmpCodec.h"
-#include "platform/FileReadAhead.h"
+#include "platform/FileHints.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 
@@ -75,11 +75,12 @@ LoadedCine LoadCineFolder(const std::string& folder, const CineLoadSink& sink) {
     out.folderRead = platform::ListDirectory(folder, entries);
     out.entries = static_cast<int>(entries.size());
 
-    // The pictures are read ahead on another thread while each is decoded here; the kernel is
-    // asked for every frame file at once, so a cold disk works on many together.
+    // The kernel is asked for every frame file at once on one thread, so a cold disk works on
+    // many together, and the sidecars' records are read on another, while each picture is
+    // read here straight into the place that keeps it.
     std::vector<EntryKind> kinds(entries.size(), EntryKind::Other);
     std::vector<int> numbers(entries.size(), 0);
-    std::vector<std::string> pictures;
+    std::vector<std::string> sidecars;
     std::vector<std::string> hints;
     for (size_t i = 0; i < entries.size(); ++i) {
         const platform::DirEntry& e = entries[i];
@@ -89,14 +90,16 @@ LoadedCine LoadCineFolder(const std::string& folder, const CineLoadSink& sink) {
         const std::string path = platform::JoinPath(folder, e.name);
         if (!e.isSymlink)
             hints.push_back(path);
-        if (kinds[i] == EntryKind::Image && IsRingIndex(numbers[i] - 1))
-            pictures.push_back(path);
+        if (kinds[i] == EntryKind::Sidecar && IsRingIndex(numbers[i] - 1))
+            sidecars.push_back(path);
     }
-    platform::FileReadAhead reader(std::move(pictures), std::move(hints), platform::kMaxBmpFileBytes);
+    const platform::FileHintsAhead hinting(std::move(hints));
+    RecordReadAhead records(std::move(sidecars));
 
     OnceMessage loadError(kMsgBitmapLoadError);
     OnceMessage infoError(kMsgInfoReadError);
-    Image8 unkept;  // where pictures go that nobody keeps
+    Image8 unkept;        // where pictures go that nobody keeps
+    std::string scratch;  // a picture's headers, or a foreign picture's whole file
     int done = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         if (sink.progress)
@@ -110,32 +113,29 @@ LoadedCine LoadCineFolder(const std::string& folder, const CineLoadSink& sink) {
             continue;
         const std::string path = platform::JoinPath(folder, entries[i].name);
         if (kinds[i] == EntryKind::Image) {
-            const std::string* bytes = reader.Next();
-            bool loaded = bytes != nullptr;
-            if (loaded) {
-                const FrameDecoder decode = [bytes](Image8& into) {
-                    return platform::DecodeBmpGreyFitted(*bytes, into);
-                };
-                if (sink.frame) {
-                    loaded = sink.frame(index, decode);
-                } else {
-                    if (unkept.empty())
-                        unkept.Resize(kFrameSide, kFrameSide);
-                    loaded = decode(unkept);
-                }
+            const FrameDecoder decode = [&path, &scratch](Image8& into) {
+                return platform::ReadBmpFileGreyFitted(path, into, scratch);
+            };
+            bool loaded;
+            if (sink.frame) {
+                loaded = sink.frame(index, decode);
+            } else {
+                if (unkept.empty())
+                    unkept.Resize(kFrameSide, kFrameSide);
+                loaded = decode(unkept);
             }
             if (!loaded && (!sink.unreadFile || sink.unreadFile(path)))
                 loadError.Show();  // the frame stays black
         } else {
-            FrameRecord record;
-            if (!ReadStoreInfo(path, record)) {
+            const std::optional<FrameRecord> record = records.Next();
+            if (!record) {
                 if (!sink.unreadFile || sink.unreadFile(path))
                     infoError.Show();
                 continue;
             }
-            out.records[static_cast<size_t>(index)] = record;
+            out.records[static_cast<size_t>(index)] = *record;
             if (sink.record)
-                sink.record(index, record);
+                sink.record(index, *record);
         }
     }
     return out;

@@ -2,8 +2,8 @@
 // ring index n - 1. "Body.bmp" and other names are ignored; numbers beyond 512 raise the
 // count but load nothing; a gap leaves a black frame without a record. Records start
 // cleared, so no record of an earlier cine survives into this one. Each message at most
-// once per load. The pictures are read a few ahead on another thread into buffers kept for
-// the load, and each is decoded here straight into the place that keeps it.
+// once per load. Each picture is read straight into the place that keeps it while the
+// sidecars' records are read ahead on another thread.
 #pragma once
 
 #include <functional>

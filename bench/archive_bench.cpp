@@ -34,7 +34,7 @@
 #include "imaging/CineRing.h"
 #include "platform/BmpCodec.h"
 #include "platform/Clock.h"
-#include "platform/FileReadAhead.h"
+#include "platform/FileHints.h"
 #include "platform/FileSystem.h"
 #include "platform/StringUtil.h"
 #ifdef TORVIK_HAVE_APP

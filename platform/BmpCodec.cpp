@@ -1,8 +1,16 @@
 #include "platform/BmpCodec.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <climits>
 #include <cstring>
+#include <vector>
 
 #include "platform/FileSystem.h"
 
@@ -222,6 +230,68 @@ bool DecodeBmpGreyFitted(const std::string& bytes, Image8& out, std::string* err
     std::fill(out.data(), out.data() + out.size(), uint8_t{0});
     out.CopyTopLeftFrom(picture);
     return true;
+}
+
+namespace {
+
+// The headers and palette EncodeBmpGrey8 writes for a picture of this size, made once per
+// size and thread.
+const std::string& ArchiveGreyHeaders(int width, int height) {
+    thread_local int madeWidth = -1;
+    thread_local int madeHeight = -1;
+    thread_local std::string headers;
+    if (width != madeWidth || height != madeHeight) {
+        headers = EncodeBmpGrey8(Image8(width, height));
+        headers.resize(kBmpFileHeaderSize + kBmpInfoHeaderSize + kBmpGreyPaletteSize);
+        madeWidth = width;
+        madeHeight = height;
+    }
+    return headers;
+}
+
+// Reads an archive grey frame of `out`'s size with one call that puts the headers into
+// `headers` and each row straight into its place in `out` (the file keeps them bottom-up).
+// False when the file is of another size, or its rows are padded, or the read falls short.
+bool ReadArchiveGreyRows(int fd, size_t fileSize, Image8& out, std::string& headers) {
+    const size_t width = static_cast<size_t>(out.width());
+    const size_t height = static_cast<size_t>(out.height());
+    const size_t headerBytes = kBmpFileHeaderSize + kBmpInfoHeaderSize + kBmpGreyPaletteSize;
+    if (width == 0 || width % 4 != 0 || height + 1 > IOV_MAX || fileSize != headerBytes + width * height)
+        return false;
+    headers.resize(headerBytes);
+    std::vector<iovec> parts(height + 1);
+    parts[0] = {headers.data(), headerBytes};
+    for (size_t row = 0; row < height; ++row)
+        parts[height - row] = {out.Row(static_cast<int>(row)), width};
+    ssize_t n;
+    do {
+        n = ::preadv(fd, parts.data(), static_cast<int>(parts.size()), 0);
+    } while (n < 0 && errno == EINTR);
+    return n == static_cast<ssize_t>(fileSize);
+}
+
+}  // namespace
+
+bool ReadBmpFileGreyFitted(const std::string& path, Image8& out, std::string& scratch, std::string* error) {
+    // Non-blocking: opening a FIFO for reading would otherwise wait for a writer for ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return Fail(error, "the file cannot be read");
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                         static_cast<uintmax_t>(st.st_size) <= kMaxBmpFileBytes;
+    const bool read = regular && ReadArchiveGreyRows(fd, static_cast<size_t>(st.st_size), out, scratch);
+    ::close(fd);
+    if (!regular)
+        return Fail(error, "the file cannot be read");
+    if (read && out.width() > 0 && scratch == ArchiveGreyHeaders(out.width(), out.height())) {
+        g_decodes.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    }
+    // Any other picture, or a file that changed under the read: the whole file, decoded.
+    if (!ReadFile(path, scratch, kMaxBmpFileBytes))
+        return Fail(error, "the file cannot be read");
+    return DecodeBmpGreyFitted(scratch, out, error);
 }
 
 bool ReadBmpFile(const std::string& path, Image32& out, std::string* error) {

@@ -31,6 +31,11 @@ bool DecodeBmpGreyFitted(const std::string& bytes, Image8& out, std::string* err
 // Reading a file: only a regular file of at most 8 MiB is read at all.
 bool ReadBmpFile(const std::string& path, Image32& out, std::string* error = nullptr);
 bool ReadBmpFileGrey(const std::string& path, Image8& out, std::string* error = nullptr);
+// A file read as DecodeBmpGreyFitted decodes it, through `scratch`, a buffer the caller keeps
+// for many files. A frame the archive wrote at `out`'s size goes from the file straight into
+// `out`, rows and all, in one read. `out`'s pixels are undefined when it returns false.
+bool ReadBmpFileGreyFitted(const std::string& path, Image8& out, std::string& scratch,
+                           std::string* error = nullptr);
 
 // An 8-bit bottom-up BMP with the 256-level grey palette (a 480 x 480 frame is 231,478 bytes).
 std::string EncodeBmpGrey8(const Image8& image);

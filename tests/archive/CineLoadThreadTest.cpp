@@ -1,13 +1,15 @@
 // The review ring is read by other threads while a cine loads into it: each frame they see
 // is black or a whole picture, never half of one cine and half of the next. The reader keeps
-// to the frame the load is at.
+// to the frame the load is at. The load's own threads read the sidecars and make the pixels.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <thread>
 
 #include "archive/CineFolderLoader.h"
+#include "common/BitmapInfo.h"
 #include "imaging/CineRing.h"
 #include "platform/BmpCodec.h"
 #include "platform/FileSystem.h"
@@ -19,9 +21,14 @@ namespace {
 constexpr int kFrames = 24;
 
 void WriteCine(const std::string& folder, int greyBase) {
-    for (int n = 1; n <= kFrames; ++n)
+    for (int n = 1; n <= kFrames; ++n) {
         testsupport::WriteAll(platform::JoinPath(folder, platform::Format("%03d.bmp", n)),
                               platform::EncodeBmpGrey8(Image8(480, 480, static_cast<uint8_t>(greyBase + n))));
+        const std::string sidecar = platform::JoinPath(folder, platform::Format("%03d.info", n));
+        ::unlink(sidecar.c_str());  // a sidecar is never written over
+        CBitmapInfo info(sidecar, platform::SystemTime(), greyBase + n, 40, 0, 50, 50, 1.0);
+        ASSERT_TRUE(info.Save());
+    }
 }
 
 TEST(CineLoadThreads, ReadersSeeWholeFramesWhileACineLoadsAndReloads) {
@@ -48,7 +55,7 @@ TEST(CineLoadThreads, ReadersSeeWholeFramesWhileACineLoadsAndReloads) {
         }
     });
     archive::CineLoadSink sink;
-    sink.progress = [&](int done, int) { current = done - 1; };  // one entry per frame
+    sink.progress = [&](int done, int) { current = (done - 1) / 2; };  // two entries per frame
     WriteCine(dir.path(), 0);
     const int first = archive::LoadCineIntoRing(dir.path(), ring, sink).count;
     WriteCine(dir.path(), 100);
@@ -62,6 +69,7 @@ TEST(CineLoadThreads, ReadersSeeWholeFramesWhileACineLoadsAndReloads) {
     for (int i = 0; i < kFrames; ++i) {
         ASSERT_TRUE(ring.CopyFrame(i, frame));
         EXPECT_EQ(frame, Image8(480, 480, static_cast<uint8_t>(101 + i))) << i;
+        EXPECT_EQ(ring.GetFrameRecord(i)->depth, 101 + i) << i;
     }
 }
 

@@ -1,8 +1,12 @@
 #include "platform/BmpCodec.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include <cstring>
 #include <random>
+
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -188,6 +192,62 @@ TEST(BmpCodec, DecodesIntoAPictureThatKeepsItsSize) {
     Image8 kept(4, 4, 200);
     EXPECT_FALSE(platform::DecodeBmpGreyFitted("BM damaged", kept));
     EXPECT_EQ(kept, Image8(4, 4, 200));
+}
+
+// A file read into a picture of the view's size gives what the fitted decode of its bytes
+// gives: the archive's own frames go straight from the file into the picture, and whatever
+// only looks like one in size is decoded as it is.
+TEST(BmpCodec, AFileReadsAsItsBytesDecode) {
+    Image8 frame(4, 4, 0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            frame.At(x, y) = static_cast<uint8_t>(y * 4 + x);
+    const std::string archive = platform::EncodeBmpGrey8(frame);
+    std::string inverted = archive;  // same size, the palette turned round
+    for (uint32_t i = 0; i < 256; ++i) {
+        const uint32_t v = 255 - i;
+        const uint32_t entry = v << 16 | v << 8 | v;
+        std::memcpy(inverted.data() + 54 + i * 4, &entry, 4);
+    }
+    ForeignBmp topDown(4, 4, 8, true);
+    for (uint32_t i = 0; i < 256; ++i)
+        topDown.palette.push_back(i << 16 | i << 8 | i);
+    for (int y = 0; y < 4; ++y)
+        topDown.rows.emplace_back(frame.Row(y), frame.Row(y) + 4);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"the archive's own frame", archive},
+        {"the same size with another palette", inverted},
+        {"the same size stored top-down", topDown.Bytes()},
+        {"a 32-bit picture", platform::EncodeBmp32(Image32(4, 4, GreyPixel(5)))},
+        {"smaller", platform::EncodeBmpGrey8(Image8(2, 3, 9))},
+        {"the archive's frame a byte short", archive.substr(0, archive.size() - 1)},
+        {"damaged", "BM damaged"},
+    };
+    testsupport::TempDir dir;
+    std::string scratch;
+    for (const Case& c : cases) {
+        const std::string path = dir / "frame.bmp";
+        testsupport::WriteAll(path, c.bytes);
+        Image8 expected(4, 4, 200);
+        const bool decodes = platform::DecodeBmpGreyFitted(c.bytes, expected);
+        Image8 into(4, 4, 200);
+        const uint8_t* pixels = into.data();
+        ASSERT_EQ(platform::ReadBmpFileGreyFitted(path, into, scratch), decodes) << c.what;
+        if (decodes) {
+            EXPECT_EQ(into, expected) << c.what;
+        }
+        EXPECT_EQ(into.data(), pixels) << c.what;
+    }
+    EXPECT_EQ(inverted.size(), archive.size());
+    // What is no regular file is not read, and a pipe does not wait for a writer.
+    ASSERT_EQ(::mkfifo((dir / "pipe.bmp").c_str(), 0600), 0);
+    Image8 into(4, 4);
+    for (const std::string& path : {dir / "pipe.bmp", dir.path(), dir / "missing.bmp"})
+        EXPECT_FALSE(platform::ReadBmpFileGreyFitted(path, into, scratch)) << path;
 }
 
 TEST(BmpCodec, RefusesDamagedAndUnsupportedFiles) {
