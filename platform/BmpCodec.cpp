@@ -1,7 +1,5 @@
 #include "platform/BmpCodec.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -273,17 +271,12 @@ bool ReadArchiveGreyRows(int fd, size_t fileSize, Image8& out, std::string& head
 }  // namespace
 
 bool ReadBmpFileGreyFitted(const std::string& path, Image8& out, std::string& scratch, std::string* error) {
-    // Non-blocking: opening a FIFO for reading would otherwise wait for a writer for ever.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    size_t size = 0;
+    const int fd = OpenRegularFileToRead(path, kMaxBmpFileBytes, size);
     if (fd < 0)
         return Fail(error, "the file cannot be read");
-    struct stat st {};
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                         static_cast<uintmax_t>(st.st_size) <= kMaxBmpFileBytes;
-    const bool read = regular && ReadArchiveGreyRows(fd, static_cast<size_t>(st.st_size), out, scratch);
+    const bool read = ReadArchiveGreyRows(fd, size, out, scratch);
     ::close(fd);
-    if (!regular)
-        return Fail(error, "the file cannot be read");
     if (read && out.width() > 0 && scratch == ArchiveGreyHeaders(out.width(), out.height())) {
         g_decodes.fetch_add(1, std::memory_order_relaxed);
         return true;

@@ -1,29 +1,30 @@
 #include "platform/FileHints.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <system_error>
+
+#include "platform/FileSystem.h"
 
 namespace platform {
 
 namespace {
 // Far more than an archive picture or sidecar: a huge file is not pulled into the cache ahead
 // of the read that refuses it.
-constexpr off_t kHintBytes = 1 << 20;
+constexpr size_t kHintBytes = size_t{1} << 20;
 }  // namespace
 
 void HintFilesWillBeRead(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
-        // Non-blocking: opening a FIFO for reading would otherwise wait for a writer for ever.
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        size_t size = 0;
+        const int fd = OpenRegularFileToRead(path, SIZE_MAX, size);
         if (fd < 0)
             continue;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-            ::posix_fadvise(fd, 0, std::min(st.st_size, kHintBytes), POSIX_FADV_WILLNEED);
+        if (size > 0)
+            ::posix_fadvise(fd, 0, static_cast<off_t>(std::min(size, kHintBytes)), POSIX_FADV_WILLNEED);
         ::close(fd);
     }
 }

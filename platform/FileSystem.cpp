@@ -10,22 +10,34 @@
 
 namespace platform {
 
-bool ReadFile(const std::string& path, std::string& bytes, size_t maxBytes) {
+int OpenRegularFileToRead(const std::string& path, size_t maxBytes, size_t& size) {
     // Non-blocking: opening a FIFO for reading would otherwise wait for a writer for ever.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uintmax_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        return -1;
+    }
+    size = static_cast<size_t>(st.st_size);
+    return fd;
+}
+
+bool ReadFile(const std::string& path, std::string& bytes, size_t maxBytes) {
+    size_t size = 0;
+    const int fd = OpenRegularFileToRead(path, maxBytes, size);
+    if (fd < 0) {
+        bytes.clear();
+        return false;
+    }
     const auto fail = [&] {
-        if (fd >= 0)
-            ::close(fd);
+        ::close(fd);
         bytes.clear();
         return false;
     };
-    if (fd < 0)
-        return fail();
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uintmax_t>(st.st_size) > maxBytes)
-        return fail();
     // Read straight into the string: one kept for files of one size is neither filled nor grown.
-    bytes.resize(static_cast<size_t>(st.st_size));
+    bytes.resize(size);
     size_t got = 0;
     char more[4096];
     for (;;) {

@@ -15,6 +15,9 @@ namespace platform {
 // Reads a whole regular file of at most `maxBytes`. False when it cannot be opened or read,
 // is no regular file (a FIFO or a device is never waited on) or is larger.
 bool ReadFile(const std::string& path, std::string& bytes, size_t maxBytes = SIZE_MAX);
+// Opens a regular file of at most `maxBytes` for reading, as ReadFile does, and gives its size
+// at the open; -1 when ReadFile would refuse it. The caller closes the descriptor.
+int OpenRegularFileToRead(const std::string& path, size_t maxBytes, size_t& size);
 
 bool PathExists(const std::string& path);  // file, folder or anything else; symbolic links followed
 bool IsDirectory(const std::string& path);
