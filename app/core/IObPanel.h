@@ -15,7 +15,7 @@ public:
     bool IsShown() const override { return false; }
     int AnchorRight(int) const override { return -1; }
 
-    // 1 while OB/GY mode is on (Part of the panel's own state), else 0.
+    // 1 while OB/GY mode is on (part of the panel's own state), else 0.
     virtual int GetState() const { return 0; }
     virtual bool IsButtonEnabled(int id) const { return IsItemButton(id) && m_bItemButtonsEnabled; }
     virtual void FocusButton(int /*id*/) {}

@@ -191,7 +191,8 @@ public:
     void ClearMModeSweep();
     void OnTick();
 
-    // State tests of the thumbnail list's Part.
+    // Whether Play can run the frozen cine, and whether a stored item's preview is shown:
+    // the commands of the thumbnail list and the review ask both.
     bool CanPlayCine() const;
     bool IsPreviewShown() const;
 
