@@ -21,7 +21,9 @@
 // (cv::remap with float maps) and the plain reference.
 //
 // Each case reports the median, 99th percentile and maximum of its frames, wall and thread
-// CPU ("cpu_"); a summary with the ratios follows the run. Pin it (taskset) on a busy machine.
+// CPU ("cpu_"); a summary with the ratios follows the run (on standard error when standard
+// output carries JSON or CSV, so that it stays readable whole). Pin it (taskset) on a busy
+// machine.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -453,13 +455,30 @@ void OpenCvFixedPoint(benchmark::State& state, Geometry g) {
 }
 #endif
 
+// Where the summary goes: after the console table, or beside another format on standard output.
+FILE* g_summary = stdout;
+
+// The format standard output carries: the flag's, else the variable's, else the console's.
+bool OutputIsConsole(int argc, char** argv) {
+    const std::string flag = "--benchmark_format=";
+    const char* fromEnv = std::getenv("BENCHMARK_FORMAT");
+    std::string format = fromEnv ? fromEnv : "console";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.starts_with(flag))
+            format = arg.substr(flag.size());
+    }
+    return format == "console";
+}
+
 void PrintLine(const char* name, const CaseStats* c) {
     if (!c) {
-        std::printf("  %-34s (not run)\n", name);
+        std::fprintf(g_summary, "  %-34s (not run)\n", name);
         return;
     }
-    std::printf("  %-34s median %6.3f p99 %6.3f max %7.3f | cpu median %6.3f p99 %6.3f max %7.3f\n", name,
-                c->wall.median, c->wall.p99, c->wall.max, c->cpu.median, c->cpu.p99, c->cpu.max);
+    std::fprintf(g_summary,
+                 "  %-34s median %6.3f p99 %6.3f max %7.3f | cpu median %6.3f p99 %6.3f max %7.3f\n", name,
+                 c->wall.median, c->wall.p99, c->wall.max, c->cpu.median, c->cpu.p99, c->cpu.max);
 }
 
 const CaseStats* Find(const std::string& key) {
@@ -469,21 +488,21 @@ const CaseStats* Find(const std::string& key) {
 
 // The figures the targets are checked on, in milliseconds per frame.
 void PrintSummary() {
-    std::printf("\nSummary (ms per frame; ratio = peer / FastPathPreset, thread CPU medians)\n");
+    std::fprintf(g_summary, "\nSummary (ms per frame; ratio = peer / FastPathPreset, thread CPU medians)\n");
     for (const Geometry& g : kGeometries) {
-        std::printf("%s\n", g.name);
+        std::fprintf(g_summary, "%s\n", g.name);
         const CaseStats* ours = Find(std::string("FastPathPreset/") + g.name);
         const CaseStats* peer = Find(std::string("OpenCvFixedPoint/") + g.name);
         PrintLine("FastPathPreset", ours);
         PrintLine("OpenCvFixedPoint (cropped)", peer);
         if (ours && peer)
-            std::printf("  ratio %.2f (wall medians %.2f)\n", peer->cpu.median / ours->cpu.median,
-                        peer->wall.median / ours->wall.median);
+            std::fprintf(g_summary, "  ratio %.2f (wall medians %.2f)\n", peer->cpu.median / ours->cpu.median,
+                         peer->wall.median / ours->wall.median);
     }
     for (const char* probe : {"convex", "linear"}) {
         for (const char* kind : {"DepthWalk/", "DepthWalkNoWait/"}) {
             const std::string key = std::string(kind) + probe;
-            std::printf("%s\n", key.c_str());
+            std::fprintf(g_summary, "%s\n", key.c_str());
             PrintLine("all frames", Find(key));
             PrintLine("frame after a change", Find(key + " changed"));
         }
@@ -493,6 +512,7 @@ void PrintSummary() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    g_summary = OutputIsConsole(argc, argv) ? stdout : stderr;
     for (const Geometry& g : kGeometries) {
         const std::string name = g.name;
         benchmark::RegisterBenchmark(("FastPathPreset/" + name).c_str(), FastPathPreset, g)
