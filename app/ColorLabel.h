@@ -13,6 +13,7 @@ struct LabelColours {
     Colorref text;
     Colorref back;                         // the whole label
     std::optional<Colorref> behindText{};  // the cells the text takes, when they differ
+    friend bool operator==(const LabelColours&, const LabelColours&) = default;
 };
 
 class CColorLabel : public CDrawnControl {
@@ -50,10 +51,8 @@ private:
         double pixelSize = 0;
         bool bold = false;
         wxSize size;
-        bool operator==(const Look& o) const {
-            return text == o.text && colours.text == o.colours.text && colours.back == o.colours.back &&
-                   face == o.face && pixelSize == o.pixelSize && bold == o.bold && size == o.size;
-        }
+        // Every field: a colour left out (the one behind the text) keeps a lit label lit.
+        bool operator==(const Look&) const = default;
     };
     Look CurrentLook() const;
 

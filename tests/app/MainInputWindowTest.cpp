@@ -27,6 +27,7 @@
 #include "common/User.h"
 #include "measure/ObItems.h"
 #include "platform/StringUtil.h"
+#include "tests/app/DisplayReadback.h"
 #include "tests/app/MainFrameFixture.h"
 #include "tests/app/WxTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -309,9 +310,28 @@ TEST_F(MainInputTest, TheLabelOfTheDistanceUnderWayIsLitBehindItsTextOnly) {
     ASSERT_NE(label, nullptr);
     const Image32 pixels = label->Render();
     const uint32_t lit = MeasureLabelHighlight(Core().m_crBack).ToPixel();
-    const uint32_t* first = pixels.data();
-    EXPECT_NE(std::count(first, first + static_cast<size_t>(pixels.width()) * pixels.height(), lit), 0);
+    const auto litPixels = [lit](const Image32& image) {
+        return std::count(image.data(), image.data() + static_cast<size_t>(image.width()) * image.height(),
+                          lit);
+    };
+    EXPECT_NE(litPixels(pixels), 0);
     EXPECT_EQ(pixels.At(pixels.width() - 2, pixels.height() / 2), Core().m_crBack.ToPixel());
+
+    // What the display shows of result label k: lit while its pair is drawn, and no longer
+    // once the pair is finished, though the finishing click leaves its text as it was.
+    const auto shownLit = [&](int k) {
+        wxWindow* w = frame_->Controls().Find(kResultLabels[static_cast<size_t>(k)]);
+        const wxPoint at = w->GetScreenPosition();
+        return litPixels(ReadDisplay(at.x, at.y, w->GetSize().x, w->GetSize().y)) != 0;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return shownLit(0); }, "the first pair's label lit on the display"));
+    Click(OnScreen(frame_->ViewWindow(kViewMain), 200, 150));
+    ASSERT_EQ(Core().m_viewMain.m_nDistanceCount, 2);
+    EXPECT_TRUE(PumpUntil([&] { return !shownLit(0); }, "the finished pair's label unlit on the display"));
+    Click(OnScreen(frame_->ViewWindow(kViewMain), 150, 300));
+    ASSERT_EQ(Core().m_viewMain.m_nDistanceCount, 3);
+    EXPECT_TRUE(
+        PumpUntil([&] { return shownLit(1) && !shownLit(0); }, "the next pair's label lit, the first's not"));
 }
 
 namespace {
