@@ -95,6 +95,12 @@ TEST_F(CineLoaderTest, GapsHighNumbersDamagedAndForeignPictures) {
     // A picture of another size from another program: clipped, or padded with black.
     Image32 wide(500, 300, MakePixel(90, 90, 90));
     testsupport::WriteAll(Dir() + "/006.bmp", platform::EncodeBmp32(wide));
+    // Sidecars of no frame: numbered 000 (before the first) and past the ring.
+    for (int n : {0, 600}) {
+        CBitmapInfo stray(platform::JoinPath(Dir(), platform::Format("%03d.info", n)),
+                          MakeTime(2023, 1, 1, 9, 0, 0, 0), 30, 40, 0, 50, 50, 1.0);
+        ASSERT_TRUE(stray.Save());
+    }
 
     const archive::LoadedCine cine = Load();
     EXPECT_EQ(cine.count, 600);
@@ -102,6 +108,12 @@ TEST_F(CineLoaderTest, GapsHighNumbersDamagedAndForeignPictures) {
     EXPECT_FALSE(cine.records[1].has_value());
     EXPECT_EQ(frames.count(3), 0u);  // damaged
     EXPECT_TRUE(cine.records[3].has_value());
+    // Each frame keeps its own record: depth and time, never a neighbour's or a stray's.
+    EXPECT_EQ(records, (std::map<int, int>{{0, 101}, {2, 103}, {3, 104}, {4, 105}}));
+    for (int n : {1, 3, 4, 5}) {
+        ASSERT_TRUE(cine.records[static_cast<size_t>(n - 1)].has_value()) << n;
+        EXPECT_EQ(cine.records[static_cast<size_t>(n - 1)]->time.wMilliseconds, n * 40) << n;
+    }
     EXPECT_EQ(frames[5].At(479, 299), 90);
     EXPECT_EQ(frames[5].At(0, 300), 0);
     EXPECT_EQ(frames[5].At(479, 479), 0);
