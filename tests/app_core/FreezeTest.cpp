@@ -334,6 +334,12 @@ TEST_P(LostProbeTest, AFailedReopenKeepsTheFrozenFramesStorableAndMeasurable) {
     }
     EXPECT_EQ(dlg->Controls().Text(IDC_STATUS), "probe not found");
     EXPECT_TRUE(dlg->Controls().IsShown(IDC_STATUS));
+    // Every layout shows it again until the probe is back: the live ones hide the status.
+    for (int layout : {0, 1, 2, 5}) {
+        dlg->SetScreenLayout(layout, 0, true);
+        EXPECT_EQ(dlg->Controls().Text(IDC_STATUS), "probe not found") << "layout " << layout;
+        EXPECT_TRUE(dlg->Controls().IsShown(IDC_STATUS)) << "layout " << layout;
+    }
 
     Key('I');
     NextSecond();
