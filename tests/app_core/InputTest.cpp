@@ -320,6 +320,15 @@ TEST_F(InputTest, AClickInLiveBmAimsTheMLineInsideTheSector) {
     const double before = Proc().GetParams().mLineAngle;
     Click(236, 0);
     EXPECT_DOUBLE_EQ(Proc().GetParams().mLineAngle, before);
+
+    // A press moved before its release: the click ends at the release, which aims the line
+    // where the button came up (the press on the left, the release on the right of the middle).
+    Mouse(WM_LBUTTONDOWN, 80, 300);
+    EXPECT_LT(Proc().GetParams().mLineAngle, 3 * pi / 2);
+    Mouse(WM_MOUSEMOVE, 160, 300);
+    Mouse(WM_LBUTTONUP, 160, 300);
+    EXPECT_GT(Proc().GetParams().mLineAngle, 3 * pi / 2) << "aimed at the press, not the release";
+    EXPECT_EQ(dlg->MeasureClickState, 0);
 }
 
 TEST_F(InputTest, StripCalipersByClickStateAndCount) {
