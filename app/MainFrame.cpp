@@ -372,7 +372,8 @@ void CMainFrame::OnCloseWindow(wxCloseEvent& event) {
 
 void CMainFrame::OnMaximize(wxMaximizeEvent& event) {
     event.Skip();
-    // GTK keeps the maximise box: a maximise during a recording is undone instead.
+    // A recording takes the maximise box away, yet a window manager may still maximise (a
+    // double click on the title): that maximise is undone.
     if (m_pRecorderUi)
         m_pRecorderUi->UndoMaximiseWhileRecording();
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/IconLoader.h"
+#include "app/MaximiseBox.h"
 #include "app/ProgressDlg.h"
 #include "app/RecordingSaveDialog.h"
 #include "app/core/CoreStrings.h"
@@ -42,13 +43,16 @@ bool CWxRecorderUi::ChooseCompressor(exportfile::VideoCodecChoice& choice) {
 
 void CWxRecorderUi::SetMaximiseAllowed(bool allowed) {
     m_bMaximiseAllowed = allowed;
-    // GTK cannot take the maximise box away alone: a maximise during a recording is undone.
-    if (!allowed && m_pFrame->IsMaximized())
-        m_pFrame->Maximize(false);
+    if (!allowed)
+        m_bMaximisedAtRecord = m_pFrame->IsMaximized();
+    // Only the box goes: a maximised window stays maximised, so Stop stays where REC was.
+    // A maximise the window manager still makes (a double click on the title) is undone.
+    ShowMaximiseBox(m_pFrame, allowed);
 }
 
 bool CWxRecorderUi::UndoMaximiseWhileRecording() {
-    if (m_bMaximiseAllowed)
+    // A window maximised before the recording has no maximise to undo: its notice is late.
+    if (m_bMaximiseAllowed || m_bMaximisedAtRecord)
         return false;
     ++m_nMaximisesUndone;
     wxFrame* frame = m_pFrame;

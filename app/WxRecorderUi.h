@@ -43,7 +43,8 @@ public:
     Image32 CaptionIcon() override;
 
     bool MaximiseAllowed() const { return m_bMaximiseAllowed; }
-    // The frame's maximise notice: undone while a recording runs. True when undone.
+    // The frame's maximise notice: a maximise made while a recording runs is undone (a window
+    // maximised before it stays so). True when undone.
     bool UndoMaximiseWhileRecording();
     int MaximisesUndone() const { return m_nMaximisesUndone; }
     // How many "Encoding" windows were on the display while their recording was encoded.
@@ -61,6 +62,7 @@ private:
     int m_nShownPercent = 0;
     bool m_bCloseDeferred = false;
     bool m_bMaximiseAllowed = true;
+    bool m_bMaximisedAtRecord = false;  // the window was maximised when the recording began
     int m_nMaximisesUndone = 0;
     int m_nEncodingWindowsSeen = 0;
     bool m_bEncodingSeen = false;

@@ -42,7 +42,8 @@ public:
     // The compressor of a "SEL" recording; false when cancelled.
     virtual bool ChooseCompressor(exportfile::VideoCodecChoice& choice) = 0;
     virtual recorder::ICameraPreviewHost* PreviewHost() = 0;
-    // While false a maximise of the main window is undone (a recording runs).
+    // False while a recording runs: the main window keeps its size, maximised or not; it offers
+    // no maximise box, and a maximise made all the same is undone.
     virtual void SetMaximiseAllowed(bool allowed) = 0;
     // The window-enlargement value of a maximised window (0 otherwise).
     virtual int Enlargement() const = 0;

@@ -1,7 +1,10 @@
 #include "tests/app/DisplayReadback.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <dlfcn.h>
+#include <wx/toplevel.h>
 
 namespace {
 
@@ -37,4 +40,38 @@ Image32 ReadDisplay(int x, int y, int width, int height) {
     }
     XCloseDisplay(display);
     return out;
+}
+
+std::vector<std::string> WindowAtoms(const wxTopLevelWindow* window, const char* property) {
+    // The window's X id through GDK, which wx's GTK has loaded.
+    using WidgetWindow = void* (*)(void*);
+    using Xid = unsigned long (*)(void*);
+    static const auto gdkWindow =
+        reinterpret_cast<WidgetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    static const auto xidOf = reinterpret_cast<Xid>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
+    void* w = gdkWindow && xidOf && window ? gdkWindow(window->GetHandle()) : nullptr;
+    std::vector<std::string> actions;
+    Display* display = w ? XOpenDisplay(nullptr) : nullptr;
+    if (!display)
+        return actions;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, xidOf(w), XInternAtom(display, property, False), 0, 64, False, XA_ATOM,
+                           &type, &format, &count, &after, &data) == Success &&
+        data && format == 32) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+            if (char* name = XGetAtomName(display, atoms[i])) {
+                actions.emplace_back(name);
+                XFree(name);
+            }
+        }
+    }
+    if (data)
+        XFree(data);
+    XCloseDisplay(display);
+    return actions;
 }

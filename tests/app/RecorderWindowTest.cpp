@@ -2,7 +2,8 @@
 // SyncView and REC buttons clicked through the window system, the preview beside the image
 // at (908 + enlargement, 372), 240 x 180, after every move of the window (with a window manager
 // also a maximise and a drag by the title bar), hidden on freeze, a maximise undone while
-// recording, and a three-second recording decoded back; a clip after a change of patient
+// recording, REC and Stop at one place on a maximised window and at the start-up size, and a
+// three-second recording decoded back; a clip after a change of patient
 // filed under the new patient; the "Recording" save dialog with its camera list and the
 // settings it writes back, and a "SEL" recording through the compressor chooser. Artifacts: the window with
 // the preview, a decoded frame, and the dialog with its camera list.
@@ -18,6 +19,7 @@
 
 #include "app/CstmButton.h"
 #include "app/LSideDxUnFreeze.h"
+#include "app/MaximiseBox.h"
 #include "app/RSideDxUnFreeze.h"
 #include "app/WxImage.h"
 #include "app/WxRecorderUi.h"
@@ -29,6 +31,7 @@
 #include "archive/export/ui/SaveJpegAvi.h"
 #include "common/SettingsStore.h"
 #include "platform/camera/SimulatedCamera.h"
+#include "tests/app/DisplayReadback.h"
 #include "tests/app/MainFrameFixture.h"
 #include "tests/app/WxTestSupport.h"
 #include "tests/export/DecodeBack.h"
@@ -80,6 +83,23 @@ void WhenShown(std::function<void(T&)> script) {
         int left_ = 6000;  // two minutes of 20 ms ticks
     };
     (new Poll(std::move(script)))->Start(20);
+}
+
+// Returns once the window manager has handled what the window asked of it before: asked to
+// keep the window above the others and then not, it answers each in turn.
+::testing::AssertionResult WindowManagerCaughtUp(wxTopLevelWindow* window) {
+    const auto above = [window] {
+        return std::ranges::count(WindowAtoms(window, "_NET_WM_STATE"), "_NET_WM_STATE_ABOVE") > 0;
+    };
+    for (const bool on : {true, false}) {
+        const long style = window->GetWindowStyleFlag();
+        window->SetWindowStyleFlag(on ? style | wxSTAY_ON_TOP : style & ~wxSTAY_ON_TOP);
+        if (auto done =
+                wxtest::PumpUntil([&] { return above() == on; }, on ? "kept above" : "no longer above");
+            !done)
+            return done;
+    }
+    return ::testing::AssertionSuccess();
 }
 
 class RecorderWindowTest : public wxtest::MainFrameFixture {
@@ -264,19 +284,20 @@ TEST_F(RecorderWindowTest, SyncViewShowsThePreviewRecordsThreeSecondsAndFreezing
     ASSERT_TRUE(ClickRec(1));
     const Clock::time_point recorderOpened = Clock::now();
     EXPECT_EQ(Button(CLSideDxUnFreeze::IDC_REC)->GetCaption(), "Stop");
-    // A maximise during the recording is undone (without a window manager, the notice as the
-    // window system would send it).
+    // A maximise during the recording: a window manager that takes the missing box at its word
+    // refuses it; one that maximises all the same (or, without a window manager, the notice as
+    // the window system would send it) has it undone.
     frame_->Maximize(true);
-    if (!displayMaximises) {
+    if (displayMaximises) {
+        ASSERT_TRUE(WindowManagerCaughtUp(frame_));
+    } else {
         wxMaximizeEvent maximised(frame_->GetId());
         maximised.SetEventObject(frame_);
         frame_->ProcessWindowEvent(maximised);
+        EXPECT_EQ(frame_->RecorderUi().MaximisesUndone(), 1);
     }
-    EXPECT_TRUE(wxtest::PumpUntil(
-        [&] { return frame_->RecorderUi().MaximisesUndone() >= 1 && !frame_->IsMaximized(); },
-        "the maximise undone"));
-    EXPECT_EQ(frame_->RecorderUi().MaximisesUndone(), 1);
-    EXPECT_FALSE(frame_->IsMaximized());
+    EXPECT_TRUE(wxtest::PumpUntil([&] { return !frame_->IsMaximized(); }, "the maximise refused or undone"));
+    EXPECT_LE(frame_->RecorderUi().MaximisesUndone(), 1);
     RecordUntil(3 * 13);
     // ... and its writer acknowledges the stop between these two.
     const Clock::time_point beforeStop = Clock::now();
@@ -318,6 +339,65 @@ TEST_F(RecorderWindowTest, SyncViewShowsThePreviewRecordsThreeSecondsAndFreezing
     Click(Button(CLSideDxUnFreeze::IDC_SYNCVIEW));  // frozen: the panel is gone, nothing happens
     EXPECT_NE(g_pCaptureRecorder, nullptr);
     EXPECT_EQ(requests_.size(), 1u);
+}
+
+// REC leaves the window's size as it is. Maximised, the window stays maximised and Stop stands
+// where REC was, so a second click at the same place ends the recording; the maximise box is
+// away only while it records. The same at the start-up size. A window the window manager
+// restores all the same during a recording records on, and Stop ends it where it then stands.
+TEST_F(RecorderWindowTest, RecKeepsTheWindowsSizeAndStopWhereRecWas) {
+    Unfreeze();
+    Click(Button(CLSideDxUnFreeze::IDC_SYNCVIEW));
+    ASSERT_TRUE(wxtest::PumpUntil([] { return g_pCaptureRecorder != nullptr; }, "SyncView on"));
+    // Only a window manager maximises (Xvfb alone has none): without one the size is forced.
+    const bool displayMaximises = wxtest::WindowManagerRuns();
+    const auto maximise = [&](bool on) {
+        if (displayMaximises)
+            frame_->Maximize(on);
+        else
+            frame_->ForceMaximised(on);
+        return wxtest::PumpUntil(
+            [&] {
+                return (frame_->Core()->m_nEnlargement > 0) == on &&
+                       (!displayMaximises || frame_->IsMaximized() == on);
+            },
+            on ? "the window maximised" : "the window at its start-up size");
+    };
+    CCstmButton* rec = Button(CLSideDxUnFreeze::IDC_REC);
+    const auto clickAt = [&](const wxPoint& screen, int state) {
+        EXPECT_TRUE(wxtest::MovePointer(screen));
+        EXPECT_TRUE(wxtest::ClickPointer());
+        return wxtest::PumpUntil([&] { return frame_->Recorder().State() == state; },
+                                 state == 1 ? "the recording begun" : "the recording ended");
+    };
+    for (const bool maximised : {true, false}) {
+        SCOPED_TRACE(maximised ? "maximised" : "at the start-up size");
+        ASSERT_TRUE(maximise(maximised));
+        EXPECT_TRUE(MaximiseBoxShown(frame_));
+        const wxRect window = frame_->GetScreenRect();
+        const wxPoint recAt = rec->ClientToScreen(wxPoint(rec->GetSize().x / 2, rec->GetSize().y / 2));
+        ASSERT_TRUE(clickAt(recAt, 1));
+        EXPECT_EQ(rec->GetCaption(), "Stop");
+        EXPECT_FALSE(MaximiseBoxShown(frame_));
+        RecordUntil(13);  // a second: the window manager has long done what the click asked
+        EXPECT_EQ(frame_->GetScreenRect(), window);
+        if (displayMaximises) {
+            EXPECT_EQ(frame_->IsMaximized(), maximised);
+        }
+        ASSERT_EQ(rec->ClientToScreen(wxPoint(rec->GetSize().x / 2, rec->GetSize().y / 2)), recAt);
+        ASSERT_TRUE(clickAt(recAt, 0));
+        EXPECT_EQ(rec->GetCaption(), "REC");
+        EXPECT_TRUE(MaximiseBoxShown(frame_));
+    }
+
+    ASSERT_TRUE(maximise(true));
+    ASSERT_TRUE(ClickRec(1));
+    RecordUntil(5);
+    ASSERT_TRUE(maximise(false));
+    const int clock = g_pCaptureRecorder->FrameClock();
+    RecordUntil(clock + 13);
+    ASSERT_TRUE(ClickRec(0));
+    EXPECT_EQ(Recordings().size(), 3u);
 }
 
 // Patient 0002 live, SyncView on, freeze, F4 to patient 0001, live again, REC: the clip is
