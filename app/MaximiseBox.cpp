@@ -1,7 +1,8 @@
 #include "app/MaximiseBox.h"
 
-#include <dlfcn.h>
 #include <wx/toplevel.h>
+
+#include "app/GdkWindow.h"
 
 namespace {
 
@@ -24,23 +25,12 @@ constexpr int kFuncMinimise = 1 << 3;
 constexpr int kFuncClose = 1 << 5;
 constexpr int kFuncWithoutMaximise = kFuncResize | kFuncMove | kFuncMinimise | kFuncClose;
 
-// GDK is loaded with wx's GTK; its functions are looked up rather than linked, so that the
-// program needs no GTK development files to build.
-void* GdkWindowOf(const wxTopLevelWindow* window) {
-    using WidgetWindow = void* (*)(void*);
-    static const auto gdkWindow =
-        reinterpret_cast<WidgetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
-    void* widget = window ? window->GetHandle() : nullptr;
-    return gdkWindow && widget ? gdkWindow(widget) : nullptr;
-}
-
 }  // namespace
 
 bool ShowMaximiseBox(wxTopLevelWindow* window, bool show) {
     using SetBits = void (*)(void*, int);
-    static const auto decorations =
-        reinterpret_cast<SetBits>(dlsym(RTLD_DEFAULT, "gdk_window_set_decorations"));
-    static const auto functions = reinterpret_cast<SetBits>(dlsym(RTLD_DEFAULT, "gdk_window_set_functions"));
+    static const auto decorations = reinterpret_cast<SetBits>(GdkFunction("gdk_window_set_decorations"));
+    static const auto functions = reinterpret_cast<SetBits>(GdkFunction("gdk_window_set_functions"));
     void* w = GdkWindowOf(window);
     if (!decorations || !functions || !w)
         return false;
@@ -52,8 +42,7 @@ bool ShowMaximiseBox(wxTopLevelWindow* window, bool show) {
 
 bool MaximiseBoxShown(const wxTopLevelWindow* window) {
     using GetDecorations = int (*)(void*, int*);
-    static const auto get =
-        reinterpret_cast<GetDecorations>(dlsym(RTLD_DEFAULT, "gdk_window_get_decorations"));
+    static const auto get = reinterpret_cast<GetDecorations>(GdkFunction("gdk_window_get_decorations"));
     void* w = GdkWindowOf(window);
     int decorations = 0;
     if (!get || !w || !get(w, &decorations))

@@ -3,8 +3,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <dlfcn.h>
 #include <wx/toplevel.h>
+
+#include "app/GdkWindow.h"
 
 namespace {
 
@@ -43,13 +44,9 @@ Image32 ReadDisplay(int x, int y, int width, int height) {
 }
 
 std::vector<std::string> WindowAtoms(const wxTopLevelWindow* window, const char* property) {
-    // The window's X id through GDK, which wx's GTK has loaded.
-    using WidgetWindow = void* (*)(void*);
     using Xid = unsigned long (*)(void*);
-    static const auto gdkWindow =
-        reinterpret_cast<WidgetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
-    static const auto xidOf = reinterpret_cast<Xid>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
-    void* w = gdkWindow && xidOf && window ? gdkWindow(window->GetHandle()) : nullptr;
+    static const auto xidOf = reinterpret_cast<Xid>(GdkFunction("gdk_x11_window_get_xid"));
+    void* w = xidOf ? GdkWindowOf(window) : nullptr;
     std::vector<std::string> actions;
     Display* display = w ? XOpenDisplay(nullptr) : nullptr;
     if (!display)

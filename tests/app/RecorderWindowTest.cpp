@@ -134,10 +134,18 @@ protected:
     CCstmButton* Button(int id) { return frame_->LivePanel()->GetButton(id); }
     // REC clicked through the window system; true once the recorder reached `state` (1
     // recording, 0 not), which the click's handling sets before it returns.
-    bool ClickRec(int state) {
-        MainFrameFixture::Click(Button(CLSideDxUnFreeze::IDC_REC));
+    bool ClickRec(int state) { return ClickRecAt(RecOnScreen(), state); }
+    // The same click at a point of the screen, wherever the button stands now.
+    bool ClickRecAt(const wxPoint& screen, int state) {
+        EXPECT_TRUE(wxtest::MovePointer(screen));
+        EXPECT_TRUE(wxtest::ClickPointer());
         return wxtest::PumpUntil([&] { return frame_->Recorder().State() == state; },
                                  state == 1 ? "the recording begun" : "the recording ended");
+    }
+    // The middle of the REC button on the screen.
+    wxPoint RecOnScreen() {
+        wxWindow* rec = Button(CLSideDxUnFreeze::IDC_REC);
+        return rec->ClientToScreen(wxPoint(rec->GetSize().x / 2, rec->GetSize().y / 2));
     }
     std::vector<std::string> Recordings() const {
         std::vector<std::string> names;
@@ -364,19 +372,13 @@ TEST_F(RecorderWindowTest, RecKeepsTheWindowsSizeAndStopWhereRecWas) {
             on ? "the window maximised" : "the window at its start-up size");
     };
     CCstmButton* rec = Button(CLSideDxUnFreeze::IDC_REC);
-    const auto clickAt = [&](const wxPoint& screen, int state) {
-        EXPECT_TRUE(wxtest::MovePointer(screen));
-        EXPECT_TRUE(wxtest::ClickPointer());
-        return wxtest::PumpUntil([&] { return frame_->Recorder().State() == state; },
-                                 state == 1 ? "the recording begun" : "the recording ended");
-    };
     for (const bool maximised : {true, false}) {
         SCOPED_TRACE(maximised ? "maximised" : "at the start-up size");
         ASSERT_TRUE(maximise(maximised));
         EXPECT_TRUE(MaximiseBoxShown(frame_));
         const wxRect window = frame_->GetScreenRect();
-        const wxPoint recAt = rec->ClientToScreen(wxPoint(rec->GetSize().x / 2, rec->GetSize().y / 2));
-        ASSERT_TRUE(clickAt(recAt, 1));
+        const wxPoint recAt = RecOnScreen();
+        ASSERT_TRUE(ClickRecAt(recAt, 1));
         EXPECT_EQ(rec->GetCaption(), "Stop");
         EXPECT_FALSE(MaximiseBoxShown(frame_));
         RecordUntil(13);  // a second: the window manager has long done what the click asked
@@ -384,8 +386,8 @@ TEST_F(RecorderWindowTest, RecKeepsTheWindowsSizeAndStopWhereRecWas) {
         if (displayMaximises) {
             EXPECT_EQ(frame_->IsMaximized(), maximised);
         }
-        ASSERT_EQ(rec->ClientToScreen(wxPoint(rec->GetSize().x / 2, rec->GetSize().y / 2)), recAt);
-        ASSERT_TRUE(clickAt(recAt, 0));
+        ASSERT_EQ(RecOnScreen(), recAt);
+        ASSERT_TRUE(ClickRecAt(recAt, 0));
         EXPECT_EQ(rec->GetCaption(), "REC");
         EXPECT_TRUE(MaximiseBoxShown(frame_));
     }

@@ -17,6 +17,7 @@
 
 #include "app/CameraPreviewWindow.h"
 #include "app/DrawnControl.h"
+#include "app/GdkWindow.h"
 #include "app/IdleWork.h"
 #include "app/MainViewWindow.h"
 #include "app/PictureWindow.h"
@@ -318,12 +319,9 @@ bool WindowManagerRuns() {
 void FocusWithoutWindowManager(wxTopLevelWindow* window) {
     if (WindowManagerRuns())
         return;
-    using WidgetWindow = void* (*)(void*);
     using Focus = void (*)(void*, uint32_t);
-    static const auto gdkWindow =
-        reinterpret_cast<WidgetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
-    static const auto focus = reinterpret_cast<Focus>(dlsym(RTLD_DEFAULT, "gdk_window_focus"));
-    if (void* w = gdkWindow && focus ? gdkWindow(window->GetHandle()) : nullptr)
+    static const auto focus = reinterpret_cast<Focus>(GdkFunction("gdk_window_focus"));
+    if (void* w = focus ? GdkWindowOf(window) : nullptr)
         focus(w, 0);  // the current time: no later focus change can overrule it
 }
 
