@@ -394,7 +394,7 @@ TEST_F(SettingsDialogModelTest, CancelChangesNothing) {
     const SettingsContext ctx = Context();
     EXPECT_FALSE(RunSettingsDialog(ctx, [](SettingsValues& v) {
         v.frameCorrelation = 3;
-        v.autoStopText = "1";
+        v.autoStopText = std::string("1");
         return false;
     }));
     EXPECT_TRUE(store.writes.empty());

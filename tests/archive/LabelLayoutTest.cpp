@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/StringUtil.h"
 #include "platform/draw/Painter.h"
 
 namespace {
@@ -19,10 +20,10 @@ using Tool = LabelTool;
 ResultLabels Labels(bool visible = true) {
     ResultLabels l;
     for (int k = 0; k < 4; ++k) {
-        l.row[static_cast<size_t>(k)] = {"R" + std::to_string(k + 1), visible};
+        l.row[static_cast<size_t>(k)] = {platform::Format("R%d", k + 1), visible};
         for (int r = 0; r < 3; ++r)
             l.column[static_cast<size_t>(k)][static_cast<size_t>(r)] = {
-                "C" + std::to_string(k + 1) + std::to_string(r + 1), visible};
+                platform::Format("C%d%d", k + 1, r + 1), visible};
     }
     return l;
 }

@@ -20,6 +20,7 @@
 #include "archive/recorder/AviFrameSink.h"
 #include "archive/recorder/RecordingSession.h"
 #include "platform/FileSystem.h"
+#include "platform/StringUtil.h"
 #include "tests/common/ArchiveTestFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -109,7 +110,7 @@ TEST(KilledVideoWriters, TheNextRecordingRemovesWhatKilledRecordingsLeft) {
     int leaving = 0;
     for (int i = 0; i < kills; ++i) {
         // Each recording sweeps what the one killed before it left.
-        RunAndKill(random, 700, [&] { Record(dir.path(), "k" + std::to_string(i), i, 4); });
+        RunAndKill(random, 700, [&] { Record(dir.path(), platform::Format("k%d", i), i, 4); });
         const Left left = Look(dir.path());
         leaving += left.other > 0;
         EXPECT_TRUE(left.allPrivate) << "patient video is 0600";
@@ -130,7 +131,7 @@ TEST(KilledVideoWriters, TheNextExportRemovesWhatKilledExportsLeft) {
     const int kills = Kills();
     int leaving = 0;
     for (int i = 0; i < kills; ++i) {
-        RunAndKill(random, 600, [&] { ExportInto(dir.path(), "k" + std::to_string(i), cine); });
+        RunAndKill(random, 600, [&] { ExportInto(dir.path(), platform::Format("k%d", i), cine); });
         const Left left = Look(dir.path());
         leaving += left.other > 0;
         EXPECT_TRUE(left.allPrivate) << "patient video is 0600";

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "archive/recorder/RecordingWriter.h"
+#include "platform/StringUtil.h"
 
 using recorder::RecorderState;
 using recorder::RecordingWriter;
@@ -15,7 +16,7 @@ public:
     int WriteFrame(int index, const std::vector<uint8_t>& frame, std::string& reason) override {
         if (closed)
             ADD_FAILURE() << "frame " << index << " written after the file was closed";
-        log.push_back("w" + std::to_string(index));
+        log.push_back(platform::Format("w%d", index));
         EXPECT_EQ(frame.size(), 12u);
         if (index == failAt) {
             reason = "No space left on device";
@@ -167,7 +168,7 @@ TEST_F(RecordingWriterAtTheLimit, TheLimitStandsOnTheWritersClock) {
     // The recording: every sample from 0 to 389 once, in order, then the close.
     std::vector<std::string> expected;
     for (int i = 0; i < 390; ++i)
-        expected.push_back("w" + std::to_string(i));
+        expected.push_back(platform::Format("w%d", i));
     expected.push_back("close");
     EXPECT_EQ(sink.log, expected);
     EXPECT_EQ(result.framesWritten, 390);
