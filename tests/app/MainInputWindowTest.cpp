@@ -7,11 +7,9 @@
 // and the header's menu opens the version box. Screenshots of the layouts go to artifacts/.
 #include <gtest/gtest.h>
 #include <wx/menu.h>
-#include <wx/settings.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -42,14 +40,9 @@ class MainInputTest : public wxtest::MainFrameFixture {
 protected:
     wxPoint OnScreen(wxWindow* w, int x, int y) { return w->ClientToScreen(wxPoint(x, y)); }
     void Click(const wxPoint& screen) {
-        // Apart from the last click by more than the double-click time: each is a press.
-        const auto apart = std::chrono::milliseconds(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC) + 100);
-        ASSERT_TRUE(PumpUntil([&] { return std::chrono::steady_clock::now() > lastClick_ + apart; },
-                              "the double-click time to pass"));
         ASSERT_TRUE(wxtest::MovePointer(screen));
         ASSERT_TRUE(wxtest::PressPointer());
         ASSERT_TRUE(wxtest::ReleasePointer());
-        lastClick_ = std::chrono::steady_clock::now();
         Flush();
     }
     void ClickControl(int id) {
@@ -67,8 +60,6 @@ protected:
         ASSERT_EQ(Core().m_nRunState, kFrozen);
     }
     bool HasFocus(wxWindow* window) const { return window && wxWindow::FindFocus() == window; }
-
-    std::chrono::steady_clock::time_point lastClick_;
 };
 
 }  // namespace

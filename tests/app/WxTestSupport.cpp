@@ -6,10 +6,12 @@
 #include <wx/eventfilter.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/settings.h>
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -138,6 +140,76 @@ bool IsButtonEvent(const wxEvent& event, int button, bool down) {
 
 [[maybe_unused]] const auto* const g_env = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
 
+// The last press sent through the helpers below. Another press of the same button at the same
+// place of the same window within the display's double-click time is the second press of a
+// double click: a drawn button takes it as no click, the views as a double click.
+struct LastPress {
+    bool known = false;
+    int button = 0;
+    wxPoint screen;
+    wxWeakRef<wxWindow> window;                     // the window under it, and the point in that window: a
+    wxPoint inWindow;                               // window moved since carries the place along
+    std::chrono::steady_clock::time_point handled;  // the application had it by then
+};
+LastPress g_lastPress;
+
+// The display's double-click time and distance as the viewer reads them.
+std::chrono::milliseconds DoubleClickTime() {
+    const int ms = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
+    return std::chrono::milliseconds(ms > 0 ? ms : 500);
+}
+
+bool WithinDoubleClickReach(const wxPoint& d) {
+    // The metric is twice the window system's reach, so this errs on the side of waiting.
+    const int reach = std::max(
+        {wxSystemSettings::GetMetric(wxSYS_DCLICK_X), wxSystemSettings::GetMetric(wxSYS_DCLICK_Y), 10});
+    return std::abs(d.x) <= reach && std::abs(d.y) <= reach;
+}
+
+void NotePress(int button) {
+    const wxPoint screen = wxGetMousePosition();
+    wxWindow* window = wxFindWindowAtPoint(screen);
+    g_lastPress.known = true;
+    g_lastPress.button = button;
+    g_lastPress.screen = screen;
+    g_lastPress.window = window;
+    g_lastPress.inWindow = window ? window->ScreenToClient(screen) : wxPoint();
+    g_lastPress.handled = std::chrono::steady_clock::now();
+}
+
+// Before a press where the pointer stands: a press that would complete a double click with
+// the last one waits until the double-click time has passed since it, so that it is a press of
+// its own however quick the machine.
+::testing::AssertionResult WaitOutDoubleClick(int button) {
+    if (!g_lastPress.known || button != g_lastPress.button)
+        return ::testing::AssertionSuccess();
+    const wxPoint screen = wxGetMousePosition();
+    wxWindow* window = wxFindWindowAtPoint(screen);
+    const bool samePlace = WithinDoubleClickReach(screen - g_lastPress.screen) ||
+                           (window && window == g_lastPress.window.get() &&
+                            WithinDoubleClickReach(window->ScreenToClient(screen) - g_lastPress.inWindow));
+    if (!samePlace)
+        return ::testing::AssertionSuccess();
+    // A little beyond the time: the display stamps its events in whole milliseconds.
+    const auto apart = DoubleClickTime() + std::chrono::milliseconds(50);
+    return PumpUntil([&] { return std::chrono::steady_clock::now() >= g_lastPress.handled + apart; },
+                     "the double-click time (" + std::to_string(DoubleClickTime().count()) +
+                         " ms) to pass since the last press at " + PointText(g_lastPress.screen) +
+                         " before the press at " + PointText(screen));
+}
+
+// Sends a press (and what follows it) once it cannot complete a double click with the last
+// one, and notes it as the last.
+::testing::AssertionResult SendPress(int button, const std::function<void(wxUIActionSimulator&)>& send,
+                                     std::function<bool(wxEvent&)> match, int count,
+                                     const std::string& what) {
+    if (auto apart = WaitOutDoubleClick(button); !apart)
+        return apart;
+    auto sent = SendAndWait(send, std::move(match), count, what);
+    NotePress(button);
+    return sent;
+}
+
 void ComposeInto(wxWindow* window, Image32& out, wxPoint origin) {
     for (wxWindow* child : window->GetChildren()) {
         if (!child->IsShown() || child->IsTopLevel())
@@ -253,9 +325,10 @@ int EventWatch::FilterEvent(wxEvent& event) {
 }
 
 ::testing::AssertionResult PressPointer(int button) {
-    return SendAndWait([&](wxUIActionSimulator& sim) { sim.MouseDown(button); },
-                       [button](wxEvent& e) { return IsButtonEvent(e, button, true); }, 1,
-                       "the press of mouse button " + std::to_string(button));
+    return SendPress(
+        button, [&](wxUIActionSimulator& sim) { sim.MouseDown(button); },
+        [button](wxEvent& e) { return IsButtonEvent(e, button, true); }, 1,
+        "the press of mouse button " + std::to_string(button));
 }
 
 ::testing::AssertionResult ReleasePointer(int button) {
@@ -265,15 +338,16 @@ int EventWatch::FilterEvent(wxEvent& event) {
 }
 
 ::testing::AssertionResult ClickPointer(int button) {
-    return SendAndWait([&](wxUIActionSimulator& sim) { sim.MouseClick(button); },
-                       [button](wxEvent& e) { return IsButtonEvent(e, button, false); }, 1,
-                       "the click of mouse button " + std::to_string(button));
+    return SendPress(
+        button, [&](wxUIActionSimulator& sim) { sim.MouseClick(button); },
+        [button](wxEvent& e) { return IsButtonEvent(e, button, false); }, 1,
+        "the click of mouse button " + std::to_string(button));
 }
 
 ::testing::AssertionResult DoubleClickPointer() {
-    return SendAndWait([](wxUIActionSimulator& sim) { sim.MouseDblClick(); },
-                       [](wxEvent& e) { return IsButtonEvent(e, wxMOUSE_BTN_LEFT, false); }, 2,
-                       "the double click");
+    return SendPress(
+        wxMOUSE_BTN_LEFT, [](wxUIActionSimulator& sim) { sim.MouseDblClick(); },
+        [](wxEvent& e) { return IsButtonEvent(e, wxMOUSE_BTN_LEFT, false); }, 2, "the double click");
 }
 
 ::testing::AssertionResult WaitForFocusIn(wxWindow* window) {

@@ -54,6 +54,10 @@ private:
 ::testing::AssertionResult TypeText(const std::string& text);
 // The pointer to a point of the screen, and what the move sends the application handled.
 ::testing::AssertionResult MovePointer(const wxPoint& screen);
+// A press that would complete a double click with the last press sent here (the same button at
+// the same place of the same window within the display's double-click time) first waits until
+// that time has passed, so that every press is one of its own; DoubleClickPointer's second
+// press alone completes one.
 ::testing::AssertionResult PressPointer(int button = wxMOUSE_BTN_LEFT);
 ::testing::AssertionResult ReleasePointer(int button = wxMOUSE_BTN_LEFT);
 ::testing::AssertionResult ClickPointer(int button = wxMOUSE_BTN_LEFT);
