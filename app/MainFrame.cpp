@@ -27,15 +27,14 @@
 #include "app/SettingsDialogPort.h"
 #include "app/ThumbnailListBox.h"
 #include "app/WxImage.h"
-#include "app/core/ImageAreaRender.h"
 #include "app/WxRecorderUi.h"
-#include "app/core/KALVEXDlg.h"
 #include "app/core/ImageAreaRender.h"
+#include "app/core/KALVEXDlg.h"
 #include "app/core/MainArchive.h"
 #include "app/core/MainDialogIds.h"
-#include "archive/export/ui/WxPrinter.h"
-#include "app/core/SettingsCommand.h"
 #include "app/core/RecorderPort.h"
+#include "app/core/SettingsCommand.h"
+#include "archive/export/ui/WxPrinter.h"
 #include "common/AppFolders.h"
 #include "resources/StringTable.h"
 
@@ -515,6 +514,8 @@ void CMainFrame::OnTouch(wxGestureEvent& event, int gestureId) {
 
 void CMainFrame::OnSizeEvent(wxSizeEvent& event) {
     event.Skip();  // the client panel fills the frame
+    if (m_pRecorderUi)
+        m_pRecorderUi->WindowSized(IsMaximized());
     if (!m_pCore || m_bClosed)
         return;
     const bool maximised = IsMaximized() || m_bForcedMaximised;

@@ -60,6 +60,11 @@ bool CWxRecorderUi::UndoMaximiseWhileRecording() {
     return true;
 }
 
+void CWxRecorderUi::WindowSized(bool maximised) {
+    if (!maximised)
+        m_bMaximisedAtRecord = false;
+}
+
 int CWxRecorderUi::Enlargement() const {
     return m_pDlg ? m_pDlg->m_nEnlargement : 0;
 }

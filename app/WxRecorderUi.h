@@ -46,6 +46,9 @@ public:
     // The frame's maximise notice: a maximise made while a recording runs is undone (a window
     // maximised before it stays so). True when undone.
     bool UndoMaximiseWhileRecording();
+    // The frame's size notice: a window seen restored during a recording is no longer the one
+    // maximised at REC, so a maximise from then on is undone like any other.
+    void WindowSized(bool maximised);
     int MaximisesUndone() const { return m_nMaximisesUndone; }
     // How many "Encoding" windows were on the display while their recording was encoded.
     int EncodingWindowsSeen() const { return m_nEncodingWindowsSeen; }

@@ -19,6 +19,14 @@ uint8_t Channel(unsigned long pixel, unsigned long mask) {
     return static_cast<uint8_t>((pixel & mask) >> shift);
 }
 
+// The X window of a top-level window; 0 before it has one.
+unsigned long XidOf(const wxTopLevelWindow* window) {
+    using Xid = unsigned long (*)(void*);
+    static const auto xidOf = reinterpret_cast<Xid>(GdkFunction("gdk_x11_window_get_xid"));
+    void* w = xidOf ? GdkWindowOf(window) : nullptr;
+    return w ? xidOf(w) : 0;
+}
+
 }  // namespace
 
 Image32 ReadDisplay(int x, int y, int width, int height) {
@@ -44,11 +52,9 @@ Image32 ReadDisplay(int x, int y, int width, int height) {
 }
 
 std::vector<std::string> WindowAtoms(const wxTopLevelWindow* window, const char* property) {
-    using Xid = unsigned long (*)(void*);
-    static const auto xidOf = reinterpret_cast<Xid>(GdkFunction("gdk_x11_window_get_xid"));
-    void* w = xidOf ? GdkWindowOf(window) : nullptr;
     std::vector<std::string> actions;
-    Display* display = w ? XOpenDisplay(nullptr) : nullptr;
+    const unsigned long xid = XidOf(window);
+    Display* display = xid ? XOpenDisplay(nullptr) : nullptr;
     if (!display)
         return actions;
     Atom type = None;
@@ -56,8 +62,8 @@ std::vector<std::string> WindowAtoms(const wxTopLevelWindow* window, const char*
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, xidOf(w), XInternAtom(display, property, False), 0, 64, False, XA_ATOM,
-                           &type, &format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(display, xid, XInternAtom(display, property, False), 0, 64, False, XA_ATOM, &type,
+                           &format, &count, &after, &data) == Success &&
         data && format == 32) {
         const auto* atoms = reinterpret_cast<const Atom*>(data);
         for (unsigned long i = 0; i < count; ++i) {
@@ -71,4 +77,24 @@ std::vector<std::string> WindowAtoms(const wxTopLevelWindow* window, const char*
         XFree(data);
     XCloseDisplay(display);
     return actions;
+}
+
+void SetWindowAtoms(const wxTopLevelWindow* window, const char* property,
+                    const std::vector<std::string>& atoms) {
+    const unsigned long xid = XidOf(window);
+    Display* display = xid ? XOpenDisplay(nullptr) : nullptr;
+    if (!display)
+        return;
+    const Atom name = XInternAtom(display, property, False);
+    if (atoms.empty()) {
+        XDeleteProperty(display, xid, name);
+    } else {
+        std::vector<Atom> values;
+        for (const std::string& atom : atoms)
+            values.push_back(XInternAtom(display, atom.c_str(), False));
+        XChangeProperty(display, xid, name, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(values.data()),
+                        static_cast<int>(values.size()));
+    }
+    XCloseDisplay(display);  // flushes the request
 }

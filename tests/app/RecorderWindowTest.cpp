@@ -2,10 +2,12 @@
 // SyncView and REC buttons clicked through the window system, the preview beside the image
 // at (908 + enlargement, 372), 240 x 180, after every move of the window (with a window manager
 // also a maximise and a drag by the title bar), hidden on freeze, a maximise undone while
-// recording, REC and Stop at one place on a maximised window and at the start-up size, and a
-// three-second recording decoded back; a clip after a change of patient
-// filed under the new patient; the "Recording" save dialog with its camera list and the
-// settings it writes back, and a "SEL" recording through the compressor chooser. Artifacts: the window with
+// recording, REC and Stop at one place on a maximised window and at the start-up size, a window
+// maximised at REC and restored during the recording, and a three-second recording decoded
+// back; a clip after a change of patient filed under the new patient; the "Recording" save
+// dialog with its camera list and the settings it writes back, and a "SEL" recording through
+// the compressor chooser. Every REC and Stop click is seen to begin or end its recording at
+// once, and a recording that runs to its 30 s limit fails the test. Artifacts: the window with
 // the preview, a decoded frame, and the dialog with its camera list.
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
@@ -16,9 +18,11 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 
 #include "app/CstmButton.h"
 #include "app/LSideDxUnFreeze.h"
+#include "app/MainLayoutTable.h"
 #include "app/MaximiseBox.h"
 #include "app/RSideDxUnFreeze.h"
 #include "app/WxImage.h"
@@ -132,20 +136,55 @@ protected:
                                            testsupport::kPatience, [this] { Frames(1); }));
     }
     CCstmButton* Button(int id) { return frame_->LivePanel()->GetButton(id); }
-    // REC clicked through the window system; true once the recorder reached `state` (1
-    // recording, 0 not), which the click's handling sets before it returns.
-    bool ClickRec(int state) { return ClickRecAt(RecOnScreen(), state); }
-    // The same click at a point of the screen, wherever the button stands now.
-    bool ClickRecAt(const wxPoint& screen, int state) {
-        EXPECT_TRUE(wxtest::MovePointer(screen));
-        EXPECT_TRUE(wxtest::ClickPointer());
-        return wxtest::PumpUntil([&] { return frame_->Recorder().State() == state; },
-                                 state == 1 ? "the recording begun" : "the recording ended");
+    // SyncView clicked on, its recorder watched as below.
+    void SyncViewOn() {
+        Click(Button(CLSideDxUnFreeze::IDC_SYNCVIEW));
+        ASSERT_TRUE(wxtest::PumpUntil([] { return g_pCaptureRecorder != nullptr; }, "SyncView on"));
+        FailAtTheLimit();
+    }
+    // A recording of the recorder there now that runs to its 30 s limit fails the test: the
+    // click or command meant to end it was not taken, and the limit ended it instead.
+    void FailAtTheLimit() {
+        ASSERT_NE(g_pCaptureRecorder, nullptr);
+        g_pCaptureRecorder->m_onLimit = [limit = std::move(g_pCaptureRecorder->m_onLimit)] {
+            ADD_FAILURE() << "a recording ran to its 30 s limit: what was meant to end it was not taken";
+            if (limit)
+                limit();
+        };
+    }
+    // REC clicked through the window system where the button stands: it begins (`state` 1) or
+    // ends (0) the recording.
+    ::testing::AssertionResult ClickRec(int state) { return ClickRecAt(RecOnScreen(), state); }
+    // The same click at a point of the screen. The click's handling begins or ends the
+    // recording before the click returns, so the state is read at once: no timer (the
+    // recording's own limit) can have done it instead.
+    ::testing::AssertionResult ClickRecAt(const wxPoint& screen, int state) {
+        std::ostringstream click;
+        click << (state == 1 ? "the REC click" : "the Stop click") << " at (" << screen.x << ", " << screen.y
+              << ")";
+        if (frame_->Recorder().State() == state)
+            return ::testing::AssertionFailure() << "before " << click.str() << ", the recording "
+                                                 << (state == 1 ? "ran already" : "had ended");
+        if (auto moved = wxtest::MovePointer(screen); !moved)
+            return moved << " for " << click.str();
+        if (auto clicked = wxtest::ClickPointer(); !clicked)
+            return clicked << ": " << click.str();
+        if (frame_->Recorder().State() != state)
+            return ::testing::AssertionFailure() << click.str() << " was not taken: the recording "
+                                                 << (state == 1 ? "did not begin" : "runs on");
+        return ::testing::AssertionSuccess();
     }
     // The middle of the REC button on the screen.
     wxPoint RecOnScreen() {
         wxWindow* rec = Button(CLSideDxUnFreeze::IDC_REC);
         return rec->ClientToScreen(wxPoint(rec->GetSize().x / 2, rec->GetSize().y / 2));
+    }
+    // The window system's notice that the window was maximised, as it comes late, or where no
+    // window manager runs.
+    void NoticeMaximised() {
+        wxMaximizeEvent maximised(frame_->GetId());
+        maximised.SetEventObject(frame_);
+        frame_->ProcessWindowEvent(maximised);
     }
     std::vector<std::string> Recordings() const {
         std::vector<std::string> names;
@@ -197,8 +236,7 @@ protected:
 
 TEST_F(RecorderWindowTest, SyncViewShowsThePreviewRecordsThreeSecondsAndFreezingHidesIt) {
     Unfreeze();
-    Click(Button(CLSideDxUnFreeze::IDC_SYNCVIEW));
-    ASSERT_TRUE(wxtest::PumpUntil([] { return g_pCaptureRecorder != nullptr; }, "SyncView on"));
+    SyncViewOn();
     ASSERT_EQ(requests_.size(), 1u);
     EXPECT_EQ(requests_[0].title, "Recording");
     EXPECT_EQ(requests_[0].cameras, std::vector<std::string>{camera::kSimulatedCameraName});
@@ -299,9 +337,7 @@ TEST_F(RecorderWindowTest, SyncViewShowsThePreviewRecordsThreeSecondsAndFreezing
     if (displayMaximises) {
         ASSERT_TRUE(WindowManagerCaughtUp(frame_));
     } else {
-        wxMaximizeEvent maximised(frame_->GetId());
-        maximised.SetEventObject(frame_);
-        frame_->ProcessWindowEvent(maximised);
+        NoticeMaximised();
         EXPECT_EQ(frame_->RecorderUi().MaximisesUndone(), 1);
     }
     EXPECT_TRUE(wxtest::PumpUntil([&] { return !frame_->IsMaximized(); }, "the maximise refused or undone"));
@@ -351,12 +387,12 @@ TEST_F(RecorderWindowTest, SyncViewShowsThePreviewRecordsThreeSecondsAndFreezing
 
 // REC leaves the window's size as it is. Maximised, the window stays maximised and Stop stands
 // where REC was, so a second click at the same place ends the recording; the maximise box is
-// away only while it records. The same at the start-up size. A window the window manager
-// restores all the same during a recording records on, and Stop ends it where it then stands.
+// away only while it records. The same at the start-up size. A window maximised at REC that the
+// window manager restores all the same records on, has a maximise after that undone, and Stop
+// ends the recording where it then stands.
 TEST_F(RecorderWindowTest, RecKeepsTheWindowsSizeAndStopWhereRecWas) {
     Unfreeze();
-    Click(Button(CLSideDxUnFreeze::IDC_SYNCVIEW));
-    ASSERT_TRUE(wxtest::PumpUntil([] { return g_pCaptureRecorder != nullptr; }, "SyncView on"));
+    SyncViewOn();
     // Only a window manager maximises (Xvfb alone has none): without one the size is forced.
     const bool displayMaximises = wxtest::WindowManagerRuns();
     const auto maximise = [&](bool on) {
@@ -392,10 +428,58 @@ TEST_F(RecorderWindowTest, RecKeepsTheWindowsSizeAndStopWhereRecWas) {
         EXPECT_TRUE(MaximiseBoxShown(frame_));
     }
 
-    ASSERT_TRUE(maximise(true));
+    // What a window manager does to the window; where none runs, the test says the window is
+    // maximised or not, as one would, and sizes it.
+    const auto sayMaximised = [&](bool on) {
+        SetWindowAtoms(
+            frame_, "_NET_WM_STATE",
+            on ? std::vector<std::string>{"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}
+               : std::vector<std::string>{});
+        return wxtest::PumpUntil([&] { return frame_->IsMaximized() == on; },
+                                 on ? "the window told it is maximised" : "the window told it is restored");
+    };
+    const auto managerMaximises = [&](bool on) {
+        if (displayMaximises) {
+            frame_->Maximize(on);
+        } else {
+            if (auto said = sayMaximised(on); !said)
+                return said;
+            if (on)
+                frame_->SetSize(wxDisplay(0u).GetClientArea());
+            else
+                frame_->SetClientSize(kMainClientWidth, kMainClientHeight);
+        }
+        return wxtest::PumpUntil(
+            [&] { return frame_->IsMaximized() == on && (frame_->Core()->m_nEnlargement > 0) == on; },
+            on ? "the window maximised by the window manager" : "the window restored by the window manager");
+    };
+    // Maximised at REC, the late notice of that maximise leaves it maximised. Restored all the
+    // same during the recording, it records on, and a maximise from then on is undone (or
+    // refused); Stop ends the recording where it then stands.
+    ASSERT_TRUE(managerMaximises(true));
     ASSERT_TRUE(ClickRec(1));
     RecordUntil(5);
-    ASSERT_TRUE(maximise(false));
+    const int undone = frame_->RecorderUi().MaximisesUndone();
+    NoticeMaximised();
+    Flush();
+    EXPECT_EQ(frame_->RecorderUi().MaximisesUndone(), undone)
+        << "the late notice of the maximise made before REC";
+    ASSERT_TRUE(managerMaximises(false));
+    if (displayMaximises) {
+        frame_->Maximize(true);
+        // The window manager has refused, or maximised and then restored as the window asked.
+        ASSERT_TRUE(WindowManagerCaughtUp(frame_));
+        ASSERT_TRUE(WindowManagerCaughtUp(frame_));
+        ASSERT_FALSE(frame_->IsMaximized())
+            << "the maximise after the restore was neither refused nor undone";
+        EXPECT_LE(frame_->RecorderUi().MaximisesUndone(), undone + 1);
+    } else {
+        ASSERT_TRUE(sayMaximised(true));
+        EXPECT_EQ(frame_->RecorderUi().MaximisesUndone(), undone + 1) << "the maximise after the restore";
+        ASSERT_TRUE(sayMaximised(false));  // as the window manager does when asked to undo it
+    }
+    ASSERT_TRUE(
+        wxtest::PumpUntil([&] { return frame_->Core()->m_nEnlargement == 0; }, "the start-up layout"));
     const int clock = g_pCaptureRecorder->FrameClock();
     RecordUntil(clock + 13);
     ASSERT_TRUE(ClickRec(0));
@@ -406,8 +490,7 @@ TEST_F(RecorderWindowTest, RecKeepsTheWindowsSizeAndStopWhereRecWas) {
 // filed under 0001, whose scan it holds; SyncView and its preview stayed on throughout.
 TEST_F(SyncViewPatientChangeWindowTest, AClipRecordedAfterAPatientChangeCarriesTheNewPatientsId) {
     Unfreeze();
-    Click(Button(CLSideDxUnFreeze::IDC_SYNCVIEW));
-    ASSERT_TRUE(wxtest::PumpUntil([] { return g_pCaptureRecorder != nullptr; }, "SyncView on"));
+    SyncViewOn();
     ASSERT_EQ(requests_.size(), 1u);
     EXPECT_EQ(requests_[0].patientId, "0002");
 
@@ -497,8 +580,10 @@ TEST_F(RecordingDialogWindowTest, SelRecordsThroughTheChosenCompressorAndKeepsOn
     frame_->Core()->ExecCommand(maindlg::kCmdPrintRecord);  // REC without SyncView
     ASSERT_TRUE(chose);
     ASSERT_EQ(frame_->Recorder().State(), 1);
+    FailAtTheLimit();
     RecordUntil(20);
     frame_->Core()->ExecCommand(maindlg::kCmdPrintRecord);
+    EXPECT_EQ(frame_->Recorder().State(), 0) << "REC did not end the recording";
     EXPECT_TRUE(wxtest::PumpUntil([] { return g_pCaptureRecorder == nullptr; }, "the recorder gone"));
     EXPECT_EQ(GetSettingText(SettingSectionApp, SettingKeyTable::camera_quality, ""), "SEL");
 
