@@ -147,8 +147,10 @@ struct LastPress {
     bool known = false;
     int button = 0;
     wxPoint screen;
-    wxWeakRef<wxWindow> window;                     // the window under it, and the point in that window: a
-    wxPoint inWindow;                               // window moved since carries the place along
+    // The window under it and the point in that window: a window moved since carries the place
+    // along.
+    wxWeakRef<wxWindow> window;
+    wxPoint inWindow;
     std::chrono::steady_clock::time_point handled;  // the application had it by then
 };
 LastPress g_lastPress;
